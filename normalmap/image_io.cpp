@@ -1,0 +1,101 @@
+#include "normalmap/image_io.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "normalmap/file_utils.h"
+#include "platform/resources.h"
+
+unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
+    width = 0;
+    height = 0;
+    if (!fileExists(path)) return nullptr;
+
+    wxImage image;
+    bool loaded;
+    {
+        wxLogNull noLog;
+        loaded = image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+        if (loaded && !image.HasAlpha()) image.InitAlpha();
+    }
+    if (!loaded || !image.IsOk()) {
+        std::printf("loadWinImage() - Could not load: %s!\n", path.c_str());
+        return nullptr;
+    }
+
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    auto* buffer = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(w) * h, 4));
+    if (!buffer) return nullptr;
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.GetAlpha();
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char a = alpha[i];
+        const float f = a / 255.0f;
+        for (int c = 0; c < 3; ++c)
+            buffer[i * 4 + c] = static_cast<unsigned char>(static_cast<float>(rgb[i * 3 + c]) * f);
+        buffer[i * 4 + 3] = a;
+    }
+    width = w;
+    height = h;
+    return buffer;
+}
+
+unsigned char* loadWinImageFromResource(int id, int& width, int& height) {
+    width = 0;
+    height = 0;
+    const platform::ResourceBytes bytes =
+        platform::findResource(platform::kResourceTypeRcData, id & 0xFFFF);
+
+    wxImage image;
+    bool loaded = false;
+    if (!bytes.empty()) {
+        wxLogNull noLog;
+        wxMemoryInputStream stream(bytes.data, bytes.size);
+        loaded = image.LoadFile(stream, wxBITMAP_TYPE_PNG);
+    }
+    if (!loaded || !image.IsOk() || !image.HasAlpha()) {
+        std::printf("loadWinImageFromResource() - No Alpha !Could not load: %d!\n", id);
+        return nullptr;
+    }
+
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    auto* buffer = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(w) * h, 4));
+    if (!buffer) return nullptr;
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.GetAlpha();
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned a = alpha[i];
+        for (int c = 0; c < 3; ++c)
+            buffer[i * 4 + c] = static_cast<unsigned char>((rgb[i * 3 + c] * a + 127) / 255);
+        buffer[i * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    width = w;
+    height = h;
+    return buffer;
+}
+
+wxImage* rgbaToWxImage(int width, int height, const unsigned char* rgba) {
+    const size_t count = static_cast<size_t>(width) * height;
+    auto* rgb = static_cast<unsigned char*>(std::malloc(count * 3 + 1));
+    auto* alpha = static_cast<unsigned char*>(std::malloc(count + 1));
+    size_t out = 0;
+    for (int row = height - 1; row >= 0; --row) {
+        const unsigned char* src = rgba + static_cast<size_t>(row) * width * 4;
+        for (int x = 0; x < width; ++x, ++out) {
+            rgb[out * 3 + 0] = src[x * 4 + 0];
+            rgb[out * 3 + 1] = src[x * 4 + 1];
+            rgb[out * 3 + 2] = src[x * 4 + 2];
+            alpha[out] = src[x * 4 + 3];
+        }
+    }
+    return new wxImage(width, height, rgb, alpha, false);
+}
