@@ -1,0 +1,3 @@
+#include "normalmap/shared_random.h"
+
+std::uint32_t sharedRandomState = 1000;
