@@ -12,7 +12,8 @@ packages=(
   rapidjson-dev
   fonts-roboto-unhinted fonts-entypo
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri libx11-dev libgl-dev
+  libstb-dev
   libcairo2-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev
 )
