@@ -1,0 +1,40 @@
+#include "toolkit/message_dialog.h"
+
+#include "toolkit/button.h"
+#include "toolkit/label.h"
+#include "toolkit/layout.h"
+#include "toolkit/screen.h"
+#include "toolkit/utf8.h"
+
+namespace panelkit {
+
+MessageDialog::MessageDialog(Widget* parent, Type, const std::string& title,
+                             const std::string& message, const std::string& buttonText)
+    : Window(parent, title) {
+    const float s = mTheme->scaleFactor;
+    setModal(true);
+    setLayout(new BoxLayout(Orientation::Vertical, Alignment::Middle, 10, 10));
+
+    Widget* messagePanel = new Widget(this);
+    messagePanel->setLayout(new BoxLayout(Orientation::Horizontal, Alignment::Middle, 10, 15));
+    Label* icon = new Label(messagePanel, utf8(9888).data(), "icons");
+    icon->setFontSize(static_cast<int>(50 * s));
+    Label* text = new Label(messagePanel, message, "sans");
+    text->setFontSize(static_cast<int>(25 * s));
+
+    Widget* buttonPanel = new Widget(this);
+    buttonPanel->setLayout(new BoxLayout(Orientation::Horizontal, Alignment::Middle, 0, 15));
+    Button* button = new Button(buttonPanel, buttonText, 10003);
+    button->setButtonFontSize(static_cast<int>(25 * s));
+    button->setCallback([this] {
+        if (mCallback) mCallback(0);
+        dispose();
+    });
+
+    center();
+    if (ScreenX* screen = dynamic_cast<ScreenX*>(root())) screen->updateFocus(this);
+}
+
+MessageDialog::~MessageDialog() = default;
+
+}  // namespace panelkit
