@@ -20,8 +20,7 @@ static std::string point(const Vector2i& p) {
 
 bool ProbeWidget::mouseButtonEvent(const Vector2i& p, int button, bool down, int modifiers) {
     note("button " + std::to_string(button) + (down ? " down " : " up ") + point(p));
-    bool handled = Widget::mouseButtonEvent(p, button, down, modifiers);
-    return takesEvents || handled;
+    return takesEvents || Widget::mouseButtonEvent(p, button, down, modifiers);
 }
 
 bool ProbeWidget::mouseMotionEvent(const Vector2i& p, const Vector2i& rel, int buttons,

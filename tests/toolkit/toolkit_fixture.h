@@ -35,6 +35,7 @@ public:
     bool keyboardCharacterEvent(unsigned int codePoint) override;
 
     panelkit::Vector2i preferred;
+    // A taking probe handles every event itself (button events skip the base and its focusing).
     bool takesEvents;
     // One line per event, e.g. "button 0 down 10,20".
     std::vector<std::string>* log = nullptr;
