@@ -105,6 +105,13 @@ std::vector<NVGrecordedCall> callsNamed(const std::vector<NVGrecordedCall>& call
     return out;
 }
 
+std::vector<std::string> only(const std::vector<std::string>& log, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+        if (line.find(" " + kind + " ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
 std::vector<std::string> drawnTexts(const std::vector<NVGrecordedCall>& calls) {
     std::vector<std::string> out;
     for (const NVGrecordedCall& call : calls)

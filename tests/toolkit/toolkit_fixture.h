@@ -70,6 +70,8 @@ protected:
 // The calls of one name, in order.
 std::vector<NVGrecordedCall> callsNamed(const std::vector<NVGrecordedCall>& calls,
                                         const std::string& name);
+// The log lines of one kind of event ("button", "motion", "scroll", ...).
+std::vector<std::string> only(const std::vector<std::string>& log, const std::string& kind);
 // The texts drawn with nvgText and nvgTextBox, in order.
 std::vector<std::string> drawnTexts(const std::vector<NVGrecordedCall>& calls);
 
