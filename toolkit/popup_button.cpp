@@ -6,7 +6,14 @@ namespace panelkit {
 
 PopupButton::PopupButton(Widget* parent, const std::string& caption) : Button(parent, caption, 0) {
     setFlags(Button::ToggleButton | Button::PopupButton);
-    Window* parentWindow = window();
+    Window* parentWindow = nullptr;
+    try {
+        parentWindow = window();
+    } catch (...) {
+        // The half-built button must not stay in its parent's list.
+        if (mParent) mParent->removeChild(this);
+        throw;
+    }
     mPopup = new Popup(parentWindow->parent(), parentWindow);
     mPopup->setSize(320, 250);
     mPopup->setFloating(true);
