@@ -59,7 +59,8 @@ bool Button::mouseButtonEvent(const Vector2i& p, int button, bool down, int modi
         if (mFlags & PopupButton) {
             for (Widget* sibling : mParent->children()) {
                 Button* other = dynamic_cast<Button*>(sibling);
-                if (other && other != this && (other->flags() & PopupButton)) other->mPushed = false;
+                if (other && other != this && (other->flags() & PopupButton))
+                    other->mPushed = false;
             }
         }
         mPushed = (mFlags & ToggleButton) ? !mPushed : true;
@@ -103,8 +104,8 @@ void Button::draw(NVGcontext* ctx) {
 
     if (mDrawBackground) {
         if (mBackgroundColor.a != 0) {
-            nvgFillColor(ctx, nvgRGBAf(mBackgroundColor.r, mBackgroundColor.g, mBackgroundColor.b,
-                                       1.0f));
+            nvgFillColor(
+                ctx, nvgRGBAf(mBackgroundColor.r, mBackgroundColor.g, mBackgroundColor.b, 1.0f));
             nvgFill(ctx);
             if (mPushed) {
                 gradTop.a = gradBottom.a = 0.8f;

@@ -50,9 +50,9 @@ void CheckBox::draw(NVGcontext* ctx) {
     nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
     nvgText(ctx, x + h * 1.2f + 5, y + h * 0.5f, mCaption.c_str(), nullptr);
 
-    NVGpaint box = nvgBoxGradient(ctx, x + 1.5f, y + 1.5f, h - 2.0f, h - 2.0f, 3, 3,
-                                  nvgRGBA(255, 255, 255, mPushed ? 100 : 32),
-                                  nvgRGBA(255, 255, 255, 180));
+    NVGpaint box =
+        nvgBoxGradient(ctx, x + 1.5f, y + 1.5f, h - 2.0f, h - 2.0f, 3, 3,
+                       nvgRGBA(255, 255, 255, mPushed ? 100 : 32), nvgRGBA(255, 255, 255, 180));
     nvgBeginPath(ctx);
     nvgRoundedRect(ctx, x + 1.0f, y + 1.0f, h - 2.0f, h - 2.0f, 3);
     nvgFillPaint(ctx, box);

@@ -4,6 +4,8 @@
 
 namespace panelkit {
 
-void glViewportHook(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+void glViewportHook(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+}
 
 }  // namespace panelkit

@@ -22,7 +22,9 @@ int headerOffset(const Widget* widget, int margin) {
     return widget->theme()->windowHeaderHeight - margin / 2;
 }
 
-bool isWindow(const Widget* widget) { return dynamic_cast<const Window*>(widget) != nullptr; }
+bool isWindow(const Widget* widget) {
+    return dynamic_cast<const Window*>(widget) != nullptr;
+}
 
 bool hasTitledWindow(const Widget* widget) {
     const Window* window = dynamic_cast<const Window*>(widget);
@@ -55,7 +57,8 @@ void BoxLayout::performLayout(NVGcontext* ctx, Widget* widget) const {
     const int axis2 = (axis1 + 1) % 2;
     Vector2i preferred = preferredSize(ctx, widget);
     Vector2i fixed = widget->fixedSize();
-    Vector2i container(fixed.x() ? fixed.x() : preferred.x(), fixed.y() ? fixed.y() : preferred.y());
+    Vector2i container(fixed.x() ? fixed.x() : preferred.x(),
+                       fixed.y() ? fixed.y() : preferred.y());
 
     // A vertical stack starts below a window's header; a horizontal one keeps its cross axis
     // below it.

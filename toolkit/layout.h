@@ -98,7 +98,9 @@ public:
     void setSpacing(int spacing) { mSpacing = Vector2i(spacing, spacing); }
     // The entry of the axis's list when the index lies inside it, else the axis's default.
     Alignment alignment(int axis, int index) const;
-    void setColumnAlignment(const std::vector<Alignment>& alignments) { mAlignments[0] = alignments; }
+    void setColumnAlignment(const std::vector<Alignment>& alignments) {
+        mAlignments[0] = alignments;
+    }
     void setRowAlignment(const std::vector<Alignment>& alignments) { mAlignments[1] = alignments; }
     void setColumnAlignment(Alignment alignment) { mDefaultAlignment[0] = alignment; }
     void setRowAlignment(Alignment alignment) { mDefaultAlignment[1] = alignment; }

@@ -4,7 +4,8 @@
 
 namespace panelkit {
 
-Popup::Popup(Widget* parent, Window* parentWindow) : Window(parent, ""), mParentWindow(parentWindow) {}
+Popup::Popup(Widget* parent, Window* parentWindow)
+    : Window(parent, ""), mParentWindow(parentWindow) {}
 
 Popup::~Popup() = default;
 

@@ -62,7 +62,8 @@ Theme::Theme(NVGcontext* ctx, float s, const std::string& fontPath, FontBuffer r
         regularFont = createBuiltInFont(ctx, "sans");
         boldFont = createBuiltInFont(ctx, "sans-bold");
     } else if (regular.size != 0 && bold.size > 0) {
-        regularFont = nvgCreateFontMem(ctx, "sans", regular.data, static_cast<int>(regular.size), 0);
+        regularFont =
+            nvgCreateFontMem(ctx, "sans", regular.data, static_cast<int>(regular.size), 0);
         boldFont = nvgCreateFontMem(ctx, "sans-bold", bold.data, static_cast<int>(bold.size), 0);
     } else {
         regularFont = nvgCreateFont(ctx, "sans", fontPath.c_str());

@@ -26,7 +26,9 @@ void Widget::deleteChildren() {
     for (Widget* child : children) delete child;
 }
 
-Vector2i Widget::offset() const { return Vector2i::Zero(); }
+Vector2i Widget::offset() const {
+    return Vector2i::Zero();
+}
 
 void Widget::addChild(int index, Widget* widget) {
     index = std::clamp(index, 0, childCount());
@@ -59,7 +61,8 @@ void Widget::performLayout(NVGcontext* ctx) {
     for (Widget* child : mChildren) {
         Vector2i preferred = child->preferredSize(ctx);
         Vector2i fixed = child->fixedSize();
-        child->setSize(fixed.x() ? fixed.x() : preferred.x(), fixed.y() ? fixed.y() : preferred.y());
+        child->setSize(fixed.x() ? fixed.x() : preferred.x(),
+                       fixed.y() ? fixed.y() : preferred.y());
         child->performLayout(ctx);
     }
 }
@@ -69,7 +72,8 @@ void Widget::outsideClick(Widget*) {}
 Widget* Widget::findWidget(const Vector2i& p) {
     const Vector2i q = p - mPosition;
     for (Widget* child : mChildren)
-        if (child->floating() && child->visible() && child->contains(q)) return child->findWidget(q);
+        if (child->floating() && child->visible() && child->contains(q))
+            return child->findWidget(q);
     for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
         Widget* child = *it;
         if (child->visible() && child->contains(q)) return child->findWidget(q);
@@ -113,7 +117,9 @@ bool Widget::scrollEvent(const Vector2i& p, const Vector2f& amount) {
     return false;
 }
 
-bool Widget::mouseDragEvent(const Vector2i&, const Vector2i&, int, int) { return false; }
+bool Widget::mouseDragEvent(const Vector2i&, const Vector2i&, int, int) {
+    return false;
+}
 
 bool Widget::mouseEnterEvent(const Vector2i&, bool entered) {
     mMouseFocus = entered;
@@ -125,9 +131,13 @@ bool Widget::focusEvent(bool focused) {
     return false;
 }
 
-bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
+bool Widget::keyboardCharacterEvent(unsigned int) {
+    return false;
+}
 
-bool Widget::keyboardEvent(int, int, int, int) { return false; }
+bool Widget::keyboardEvent(int, int, int, int) {
+    return false;
+}
 
 void Widget::requestFocus() {
     if (ScreenX* screen = dynamic_cast<ScreenX*>(root())) screen->updateFocus(this);
@@ -160,7 +170,8 @@ void Widget::disposeRequestedWindows() {
 }
 
 bool Widget::contains(const Vector2i& p) const {
-    return (p.array() >= mPosition.array()).all() && (p.array() < (mPosition + mSize).array()).all();
+    return (p.array() >= mPosition.array()).all() &&
+           (p.array() < (mPosition + mSize).array()).all();
 }
 
 Vector2i Widget::absolutePosition() const {

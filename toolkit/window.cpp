@@ -31,8 +31,8 @@ void Window::drawDropShadow(NVGcontext* ctx) {
     const float x = mPosition.x(), y = mPosition.y(), w = mSize.x(), h = mSize.y();
     const int cr = mTheme->windowCornerRadius;
     const int ds = mTheme->windowDropShadowSize;
-    NVGpaint shadow = nvgBoxGradient(ctx, x, y, w, h, cr * 2, ds * 2, mTheme->dropShadow,
-                                     mTheme->transparent);
+    NVGpaint shadow =
+        nvgBoxGradient(ctx, x, y, w, h, cr * 2, ds * 2, mTheme->dropShadow, mTheme->transparent);
     nvgBeginPath(ctx);
     nvgRect(ctx, x - ds, y - ds, w + 2 * ds, h + 2 * ds);
     nvgRoundedRect(ctx, x, y, w, h, cr);

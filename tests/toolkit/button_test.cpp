@@ -1,8 +1,9 @@
+#include "toolkit/button.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "toolkit/button.h"
 #include "toolkit/window.h"
 #include "toolkit_fixture.h"
 
@@ -24,7 +25,8 @@ protected:
         b->setPosition(x, y);
         b->setSize(100, 30);
         b->setCallback([this, b] { events.push_back(b->caption() + " callback"); });
-        b->setSenderCallback([this](Button* sender) { events.push_back(sender->caption() + " sender"); });
+        b->setSenderCallback(
+            [this](Button* sender) { events.push_back(sender->caption() + " sender"); });
         b->setChangeCallback([this, b](bool state) {
             events.push_back(b->caption() + (state ? " change on" : " change off"));
         });
@@ -32,7 +34,9 @@ protected:
     }
 
     // Point inside and outside the main button, in the window's space.
-    bool pressAt(Button* b, int x, int y) { return b->mouseButtonEvent(Vector2i(x, y), 0, true, 0); }
+    bool pressAt(Button* b, int x, int y) {
+        return b->mouseButtonEvent(Vector2i(x, y), 0, true, 0);
+    }
     bool releaseAt(Button* b, int x, int y) {
         return b->mouseButtonEvent(Vector2i(x, y), 0, false, 0);
     }
@@ -53,21 +57,49 @@ TEST_F(ButtonTest, PressAndReleaseForEveryFlagCombination) {
     const int N = Button::NormalButton, T = Button::ToggleButton, R = Button::RadioButton,
               P = Button::PopupButton;
     const Case cases[] = {
-        {N, true, false, true, false,
+        {N,
+         true,
+         false,
+         true,
+         false,
          {"Press change on", "Press callback", "Press sender", "Press change off",
           "Press change on", "Press callback", "Press sender", "Press change off"}},
-        {T, true, true, false, false,
+        {T,
+         true,
+         true,
+         false,
+         false,
          {"Press change on", "Press callback", "Press sender", "Press change off"}},
-        {N | T, true, false, true, false,
+        {N | T,
+         true,
+         false,
+         true,
+         false,
          {"Press change on", "Press callback", "Press sender", "Press change off",
           "Press change on", "Press callback", "Press sender", "Press change off"}},
-        {R, true, true, true, true,
+        {R,
+         true,
+         true,
+         true,
+         true,
          {"Press change on", "Press callback", "Press sender", "Press callback", "Press sender"}},
-        {R | T, true, true, false, false,
+        {R | T,
+         true,
+         true,
+         false,
+         false,
          {"Press change on", "Press callback", "Press sender", "Press change off"}},
-        {P | T, true, true, false, false,
+        {P | T,
+         true,
+         true,
+         false,
+         false,
          {"Press change on", "Press callback", "Press sender", "Press change off"}},
-        {R | P | N, true, false, true, false,
+        {R | P | N,
+         true,
+         false,
+         true,
+         false,
          {"Press change on", "Press callback", "Press sender", "Press change off",
           "Press change on", "Press callback", "Press sender", "Press change off"}},
     };
@@ -140,8 +172,8 @@ TEST_F(ButtonTest, PopupPressUnpushesOtherPopupSiblings) {
 
 TEST_F(ButtonTest, ThroughTheScreenAClickRunsTheCallbackOnce) {
     click(20, 20);
-    EXPECT_EQ(events, (std::vector<std::string>{"Press change on", "Press callback",
-                                                 "Press sender", "Press change off"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Press change on", "Press callback", "Press sender",
+                                                "Press change off"}));
     EXPECT_TRUE(button->focused());
 }
 

@@ -90,7 +90,7 @@ TEST_F(CheckBoxTest, DrawsCaptionBoxAndCheckMark) {
     EXPECT_EQ(caption.args, (std::vector<float>{10 + 24 + 5, 20}));
     const auto gradient = callsNamed(plain, "nvgBoxGradient").back();
     EXPECT_EQ(gradient.args, (std::vector<float>{11.5f, 11.5f, 18, 18, 3, 3, 1, 1, 1, 32 / 255.0f,
-                                                  1, 1, 1, 180 / 255.0f}));
+                                                 1, 1, 1, 180 / 255.0f}));
     box->setChecked(true);
     box->setPushed(true);
     const auto& checked = frame();

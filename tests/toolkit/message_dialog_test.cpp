@@ -1,8 +1,9 @@
+#include "toolkit/message_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "toolkit/button.h"
 #include "toolkit/label.h"
-#include "toolkit/message_dialog.h"
 #include "toolkit_fixture.h"
 
 using namespace panelkit;
@@ -21,9 +22,7 @@ protected:
         message = static_cast<Label*>(messagePanel->childAt(1));
         button = static_cast<Button*>(buttonPanel->childAt(0));
     }
-    Vector2i buttonCentre() const {
-        return button->absolutePosition() + button->size() / 2;
-    }
+    Vector2i buttonCentre() const { return button->absolutePosition() + button->size() / 2; }
     Window* behind;
     MessageDialog* dialog;
     Widget* messagePanel;

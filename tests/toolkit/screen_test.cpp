@@ -203,8 +203,8 @@ TEST_F(ScreenHostTest, ReleaseOutsideThePressedWidgetStillReachesIt) {
     press(115, 115);
     ASSERT_EQ(screen->dragWidget(), probe);
     release(400, 300);
-    EXPECT_EQ(only(log, "button"), (std::vector<std::string>{"probe button 0 down 15,15",
-                                              "probe button 0 up 300,200"}));
+    EXPECT_EQ(only(log, "button"),
+              (std::vector<std::string>{"probe button 0 down 15,15", "probe button 0 up 300,200"}));
 }
 
 TEST_F(ScreenHostTest, KeysAndCharactersGoToEveryFocusedEntryBelowTheScreen) {
@@ -262,7 +262,8 @@ TEST_F(ScreenHostTest, ButtonDispatchSurvivesAHandlerThatRaisesAWindow) {
     new HookWidget(high, [&] { screen->moveWindowToFront(low); });
     high->childAt(0)->setSize(100, 100);
     press(10, 10);
-    EXPECT_TRUE(only(log, "button").empty()) << "the window under the one that took the press saw nothing";
+    EXPECT_TRUE(only(log, "button").empty())
+        << "the window under the one that took the press saw nothing";
     EXPECT_EQ(screen->children().back(), high) << "focusing the high window raised it last";
 }
 
@@ -285,10 +286,12 @@ TEST_F(ScreenHostTest, DelayedCallsRunByFrameCount) {
     std::vector<std::string> ran;
     screen->addDelayedCall([&] { ran.push_back("zero"); }, 0);
     screen->addDelayedCall([&] { ran.push_back("one"); }, 1);
-    screen->addDelayedCall([&] {
-        ran.push_back("two");
-        screen->addDelayedCall([&] { ran.push_back("queued while running"); }, 0);
-    }, 2);
+    screen->addDelayedCall(
+        [&] {
+            ran.push_back("two");
+            screen->addDelayedCall([&] { ran.push_back("queued while running"); }, 0);
+        },
+        2);
     frame();
     EXPECT_EQ(ran, (std::vector<std::string>{"zero", "one"}));
     EXPECT_EQ(screen->delayedCalls().size(), 1u);

@@ -1,8 +1,9 @@
+#include "toolkit/theme.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "toolkit/theme.h"
 #include "toolkit_fixture.h"
 
 using namespace panelkit;

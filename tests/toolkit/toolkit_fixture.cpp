@@ -8,7 +8,9 @@ using panelkit::Vector2i;
 ProbeWidget::ProbeWidget(panelkit::Widget* parent, int width, int height, bool takes)
     : Widget(parent), preferred(width, height), takesEvents(takes) {}
 
-Vector2i ProbeWidget::preferredSize(NVGcontext*) const { return preferred; }
+Vector2i ProbeWidget::preferredSize(NVGcontext*) const {
+    return preferred;
+}
 
 void ProbeWidget::note(const std::string& line) {
     if (log) log->push_back(name + " " + line);
@@ -72,7 +74,9 @@ ScreenTest::ScreenTest() : ctx_(nvgCreateRecording(NVG_ANTIALIAS)) {
     screen->setSize(800, 600);
 }
 
-ScreenTest::~ScreenTest() { delete screen; }
+ScreenTest::~ScreenTest() {
+    delete screen;
+}
 
 const std::vector<NVGrecordedCall>& ScreenTest::frame() {
     nvgClearRecording(ctx());
@@ -80,7 +84,9 @@ const std::vector<NVGrecordedCall>& ScreenTest::frame() {
     return calls();
 }
 
-void ScreenTest::move(int x, int y) { screen->cursorPosCallbackEvent(x, y); }
+void ScreenTest::move(int x, int y) {
+    screen->cursorPosCallbackEvent(x, y);
+}
 
 void ScreenTest::press(int x, int y, int button) {
     move(x, y);

@@ -1,8 +1,8 @@
+#include "toolkit/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "toolkit/utf8.h"
 
 using panelkit::utf8;
 using panelkit::utf8Prefix;

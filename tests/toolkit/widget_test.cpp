@@ -39,9 +39,10 @@ TEST(Widget, ContainsIsHalfOpen) {
         int x, y;
         bool inside;
     };
-    const Case cases[] = {{10, 10, true}, {29, 14, true}, {30, 10, false},
+    const Case cases[] = {{10, 10, true},  {29, 14, true}, {30, 10, false},
                           {10, 15, false}, {9, 12, false}, {15, 9, false}};
-    for (const Case& c : cases) EXPECT_EQ(w.contains(Vector2i(c.x, c.y)), c.inside) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(w.contains(Vector2i(c.x, c.y)), c.inside) << c.x << "," << c.y;
 }
 
 TEST(Widget, ConstructorAppendsAndAddChildClampsItsIndex) {

@@ -1,3 +1,5 @@
+#include "toolkit/window.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -5,7 +7,6 @@
 #include "toolkit/button.h"
 #include "toolkit/layout.h"
 #include "toolkit/popup_button.h"
-#include "toolkit/window.h"
 #include "toolkit_fixture.h"
 
 using namespace panelkit;
@@ -16,8 +17,8 @@ using WindowTest = ScreenTest;
 namespace {
 
 bool sameColor(const std::vector<float>& args, size_t at, const Color& c) {
-    return args.size() >= at + 4 && args[at] == c.r && args[at + 1] == c.g &&
-           args[at + 2] == c.b && args[at + 3] == c.a;
+    return args.size() >= at + 4 && args[at] == c.r && args[at + 1] == c.g && args[at + 2] == c.b &&
+           args[at + 3] == c.a;
 }
 
 }  // namespace
@@ -58,8 +59,8 @@ TEST_F(WindowTest, DrawsBodyShadowAndTitledHeader) {
 
     const auto shadows = callsNamed(drawn, "nvgBoxGradient");
     ASSERT_EQ(shadows.size(), 1u);
-    EXPECT_EQ(shadows[0].args, (std::vector<float>{10, 20, 200, 100, 4, 20, 0, 0, 0, 128 / 255.0f,
-                                                   0, 0, 0, 0}));
+    EXPECT_EQ(shadows[0].args,
+              (std::vector<float>{10, 20, 200, 100, 4, 20, 0, 0, 0, 128 / 255.0f, 0, 0, 0, 0}));
     const auto rects = callsNamed(drawn, "nvgRect");
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].args, (std::vector<float>{0, 10, 220, 120}));
@@ -86,8 +87,8 @@ TEST_F(WindowTest, DrawsBodyShadowAndTitledHeader) {
     // The pointer inside and the focus change the body and title colours.
     click(50, 80);
     const auto& focusedFrame = frame();
-    EXPECT_TRUE(sameColor(callsNamed(focusedFrame, "nvgFillColor")[0].args, 0,
-                          theme->windowFillFocused));
+    EXPECT_TRUE(
+        sameColor(callsNamed(focusedFrame, "nvgFillColor")[0].args, 0, theme->windowFillFocused));
     const auto focusedTexts = callsNamed(focusedFrame, "nvgText");
     ASSERT_EQ(focusedTexts.size(), 2u);
     EXPECT_TRUE(sameColor(callsNamed(focusedFrame, "nvgFillColor").back().args, 0,
