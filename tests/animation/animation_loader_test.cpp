@@ -19,7 +19,8 @@ std::string withBone(std::string text, const std::string& name, int id,
                     "\"skeleton\": { \"" + name + "\": { \"id\": " + std::to_string(id) +
                         ", \"restParentMat\": [1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1], "
                         "\"localRestStartPt\": [0, 0], \"localRestEndPt\": [1, 0], "
-                        "\"children\": " + children + " },");
+                        "\"children\": " +
+                        children + " },");
     text = replaced(text, "\"root\": [1, 1, 1, 1]",
                     "\"" + name + "\": [0, 0, 0, 0], \"root\": [1, 1, 1, 1]");
     return replaced(text, "\"root\": [0, 0]", "\"" + name + "\": [0, 0], \"root\": [0, 0]");
@@ -107,7 +108,8 @@ TEST(AnimationLoader, ChoosesTheRootAndTheSurvivingBones) {
         ASSERT_TRUE(a.tarvique);
         EXPECT_EQ(a.tarvique->composition->getRootBone()->name, cases[i].root);
         std::vector<std::string> names;
-        for (const auto& entry : a.tarvique->composition->getBonesMap()) names.push_back(entry.first);
+        for (const auto& entry : a.tarvique->composition->getBonesMap())
+            names.push_back(entry.first);
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, cases[i].table);
     }
@@ -139,7 +141,8 @@ TEST(AnimationLoader, OptionalSectionsMayBeAbsent) {
 TEST(AnimationLoader, RejectsBrokenFiles) {
     const std::string base = fixtureText();
     std::string manyRoots;
-    for (int i = 0; i < 200; ++i) manyRoots += "\"root\": { \"start_pt\": [0, 0], \"end_pt\": [1, 0] }, ";
+    for (int i = 0; i < 200; ++i)
+        manyRoots += "\"root\": { \"start_pt\": [0, 0], \"end_pt\": [1, 0] }, ";
     std::string zeros;
     for (int i = 0; i < 1002; ++i) zeros += "0, ";
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -147,9 +150,11 @@ TEST(AnimationLoader, RejectsBrokenFiles) {
         {"root not an object", "[1]"},
         {"short matrix", replaced(base, "0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]",
                                   "0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0]")},
-        {"short rest point", replaced(base, "\"localRestStartPt\": [0, 0]", "\"localRestStartPt\": [0]")},
+        {"short rest point",
+         replaced(base, "\"localRestStartPt\": [0, 0]", "\"localRestStartPt\": [0]")},
         {"short key point", replaced(base, "\"start_pt\": [0, 0]", "\"start_pt\": [0]")},
-        {"short offset", replaced(base, "\"global_offset\": [0.5, 0.5]", "\"global_offset\": [0.5]")},
+        {"short offset",
+         replaced(base, "\"global_offset\": [0.5, 0.5]", "\"global_offset\": [0.5]")},
         {"short scale", replaced(base, "\"scale\": [2, 2]", "\"scale\": [2]")},
         {"short anchor", replaced(base, "\"point\": [5, -2]", "\"point\": [5]")},
         {"range past points", replaced(base, "\"end_pt_index\": 5", "\"end_pt_index\": 6")},
@@ -172,19 +177,23 @@ TEST(AnimationLoader, RejectsBrokenFiles) {
         {"string displacement", replaced(base, "[0, 0, 2, 0,", "[0, 0, \"2\", 0,")},
         {"string opacity", replaced(base, "\"opacity\": 50", "\"opacity\": \"50\"")},
         {"id out of range", replaced(base, "\"id\": 0, \"start", "\"id\": 1e10, \"start")},
-        {"frame key out of range", replaced(base, "\"20\": { \"root\"", "\"99999999999\": { \"root\"")},
+        {"frame key out of range",
+         replaced(base, "\"20\": { \"root\"", "\"99999999999\": { \"root\"")},
         {"too many frames", replaced(base, "\"20\": { \"root\"", "\"100000\": { \"root\"")},
         {"too many cache entries",
-         replaced(replaced(base, "\"20\": { \"root\": {", "\"99999\": { " + manyRoots + "\"root\": {"),
-                  "\"0\": { \"root\": {", "\"0\": { " + manyRoots + "\"root\": {")},
+         replaced(
+             replaced(base, "\"20\": { \"root\": {", "\"99999\": { " + manyRoots + "\"root\": {"),
+             "\"0\": { \"root\": {", "\"0\": { " + manyRoots + "\"root\": {")},
         {"too many displacement pairs",
          replaced(replaced(base, "\"20\": { \"root\"", "\"99999\": { \"root\""),
                   "[0, 0, 2, 0, 0, 0, 0, 0]", "[" + zeros + "0, 0]")},
         {"missing uv_swaps", replaced(base, "\"uv_swaps\"", "\"uv_swapz\"")},
-        {"missing flag", replaced(base, "\"use_post_displacements\": false }",  "\"x\": false }")},
+        {"missing flag", replaced(base, "\"use_post_displacements\": false }", "\"x\": false }")},
         {"meshes not an object", replaced(base, "\"meshes\": {", "\"meshes\": 5, \"m\": {")},
-        {"opacities not an object", replaced(base, "\"mesh_opacities\": {", "\"mesh_opacities\": [], \"o\": {")},
-        {"anchor without clip", replaced(base, "\"anim_clip_name\": \"slide\" },", "\"clip\": \"slide\" },")},
+        {"opacities not an object",
+         replaced(base, "\"mesh_opacities\": {", "\"mesh_opacities\": [], \"o\": {")},
+        {"anchor without clip",
+         replaced(base, "\"anim_clip_name\": \"slide\" },", "\"clip\": \"slide\" },")},
         {"packet without tag", replaced(base, "\"tag\": 3", "\"tog\": 3")},
         {"missing skeleton", replaced(base, "\"skeleton\"", "\"skeletons\"")},
     };
@@ -195,10 +204,11 @@ TEST(AnimationLoader, RejectsBrokenFiles) {
         EXPECT_FALSE(loadText(c.second, document));
         const std::string printed = testing::internal::GetCapturedStderr();
         const bool parseError = c.first == "parse error";
-        EXPECT_EQ(printed.rfind(parseError ? "LoadTarviqueJSONData() - Error parsing JSON!\n"
-                                           : "LoadTarviqueJSONData() - ERROR! Invalid animation data: ",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            printed.rfind(parseError ? "LoadTarviqueJSONData() - Error parsing JSON!\n"
+                                     : "LoadTarviqueJSONData() - ERROR! Invalid animation data: ",
+                          0),
+            0u)
             << printed;
     }
 }
@@ -208,8 +218,10 @@ TEST(AnimationLoader, AcceptsTheLimitsAndSkipsUnknownNames) {
     for (const std::string& text :
          {replaced(base, "\"20\": { \"root\"", "\"99999\": { \"root\""),
           replaced(base, "\"20\": { \"root\"", "\"20\": { \"nobody\": 5, \"root\""),
-          replaced(base, "\"body\": { \"opacity\": 50 }", "\"elsewhere\": [], \"body\": { \"opacity\": 50 }"),
-          replaced(base, "\"slide\": {\n      \"bones\": {", "\"slide\": {\n      \"bones\": {\"-x\": {},")}) {
+          replaced(base, "\"body\": { \"opacity\": 50 }",
+                   "\"elsewhere\": [], \"body\": { \"opacity\": 50 }"),
+          replaced(base, "\"slide\": {\n      \"bones\": {",
+                   "\"slide\": {\n      \"bones\": {\"-x\": {},")}) {
         TarviqueJSONDocument document;
         EXPECT_TRUE(loadText(text, document));
     }
@@ -240,17 +252,22 @@ TEST(AnimationLoader, ManyBonesFailAndDeepChainsLoad) {
         std::string weights;
         for (int i = 0; i < bones; ++i) {
             const std::string name = "b" + std::to_string(i);
-            skeleton += (i ? "," : "") + std::string("\"") + name + "\": {\"id\": " +
-                        std::to_string(i) +
+            skeleton += (i ? "," : "") + std::string("\"") + name +
+                        "\": {\"id\": " + std::to_string(i) +
                         ", \"restParentMat\": [1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1], "
                         "\"localRestStartPt\": [0, 0], \"localRestEndPt\": [1, 0], "
-                        "\"children\": [" + (i + 1 < bones ? std::to_string(i + 1) : "") + "]}";
+                        "\"children\": [" +
+                        (i + 1 < bones ? std::to_string(i + 1) : "") + "]}";
             weights += (i ? "," : "") + std::string("\"") + name + "\": [" + (i ? "0" : "1") + "]";
         }
         return "{\"mesh\": {\"points\": [0, 0], \"uvs\": [0, 0], \"indices\": [0, 0, 0], "
                "\"regions\": {\"r\": {\"id\": 0, \"start_pt_index\": 0, \"end_pt_index\": 0, "
-               "\"start_index\": 0, \"end_index\": 2, \"weights\": {" + weights + "}}}},"
-               "\"skeleton\": {" + skeleton + "}, \"animation\": {\"c\": {\"bones\": {\"0\": "
+               "\"start_index\": 0, \"end_index\": 2, \"weights\": {" +
+               weights +
+               "}}}},"
+               "\"skeleton\": {" +
+               skeleton +
+               "}, \"animation\": {\"c\": {\"bones\": {\"0\": "
                "{\"b9999\": {\"start_pt\": [0, 0], \"end_pt\": [0, 1]}}}, \"meshes\": {}, "
                "\"uv_swaps\": {}}}}";
     };

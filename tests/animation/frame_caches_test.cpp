@@ -48,7 +48,9 @@ TEST(FrameCaches, InterpolatesBonesBetweenKeys) {
 
 TEST(FrameCaches, TakesKeysInAscendingOrderAndHoldsTheEnds) {
     // The bend clip's keys written in the order 10, 0 with their contents swapped.
-    std::string text = replaced(fixtureText(), BendKey0, "\"X\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 0] },");
+    std::string text =
+        replaced(fixtureText(), BendKey0,
+                 "\"X\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 0] },");
     text = replaced(text, BendKey10, BendKey0);
     text = replaced(text, "\"X\": {", "\"10\": {");
     auto clip = clipFrom(text, "bend");
@@ -57,8 +59,10 @@ TEST(FrameCaches, TakesKeysInAscendingOrderAndHoldsTheEnds) {
     expectNear(clip->boneCache.frames[10][1].endPt, glm::vec4(20, 0, 0, 1));
 
     // Opacity keys at 5 and 15 in a clip of frames 0 to 20.
-    text = replaced(fixtureText(), "\"0\": { \"body\": { \"opacity\": 50 }", "\"005\": { \"body\": { \"opacity\": 50 }");
-    text = replaced(text, "\"20\": { \"body\": { \"opacity\": 100 }", "\"15\": { \"body\": { \"opacity\": 100 }");
+    text = replaced(fixtureText(), "\"0\": { \"body\": { \"opacity\": 50 }",
+                    "\"005\": { \"body\": { \"opacity\": 50 }");
+    text = replaced(text, "\"20\": { \"body\": { \"opacity\": 100 }",
+                    "\"15\": { \"body\": { \"opacity\": 100 }");
     clip = clipFrom(text, "slide");
     const auto& frames = clip->opacityCache.frames;
     ASSERT_EQ(frames.size(), 21u);
@@ -83,11 +87,11 @@ TEST(FrameCaches, PlacesKeysOutsideTheRangeAtTheNearestEnd) {
 }
 
 TEST(FrameCaches, PairsUpToTheShorterList) {
-    const std::string text = replaced(
-        fixtureText(),
-        "\"10\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 0] },\n"
-        "                \"tip\": { \"start_pt\": [10, 0], \"end_pt\": [10, 10] } }",
-        "\"10\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 2] } }");
+    const std::string text =
+        replaced(fixtureText(),
+                 "\"10\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 0] },\n"
+                 "                \"tip\": { \"start_pt\": [10, 0], \"end_pt\": [10, 10] } }",
+                 "\"10\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 2] } }");
     auto clip = clipFrom(text, "bend");
     EXPECT_EQ(clip->boneCache.frames[0].size(), 2u);
     EXPECT_EQ(clip->boneCache.frames[5].size(), 1u);
@@ -141,8 +145,9 @@ TEST(FrameCaches, DisplacementsOfAnotherLengthBecomeZero) {
 }
 
 TEST(FrameCaches, ReadsFrameKeysLikeAtoi) {
-    std::string text = replaced(fixtureText(), BendKey10,
-                                "\"007\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 0] },");
+    std::string text =
+        replaced(fixtureText(), BendKey10,
+                 "\"007\": { \"root\": { \"start_pt\": [0, 0], \"end_pt\": [10, 0] },");
     auto clip = clipFrom(text, "bend");
     EXPECT_EQ(clip->endFrame, 7.0f);
     text = replaced(fixtureText(), BendKey0,

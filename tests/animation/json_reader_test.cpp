@@ -1,3 +1,5 @@
+#include "animation/json_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +8,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "animation/json_reader.h"
 
 using namespace TarviqueModule;
 
@@ -20,9 +20,12 @@ std::string describe(JSONValue v) {
             std::snprintf(buffer, sizeof buffer, "%g", getJSONNumber(v));
             return buffer;
         }
-        case JSONTag::String: return std::string("\"") + getJSONString(v) + "\"";
-        case JSONTag::Bool: return v == JSONTrue ? "true" : "false";
-        case JSONTag::Null: return "null";
+        case JSONTag::String:
+            return std::string("\"") + getJSONString(v) + "\"";
+        case JSONTag::Bool:
+            return v == JSONTrue ? "true" : "false";
+        case JSONTag::Null:
+            return "null";
         case JSONTag::Array: {
             std::string out = "[";
             for (const JSONElementNode* e = getJSONElements(v); e; e = e->next)

@@ -43,7 +43,9 @@ TEST(Skinning, ARigidBoneMovesItsPointsAsItsDeltaMatrix) {
 
 TEST(Skinning, RotatingTheRootMovesOnlyItsPoints) {
     LoadedAnimation a(fixtureText());
-    a.manager->bonesHook = [](BoneTable& bones) { bones.at("root")->worldEnd = glm::vec4(0, 10, 0, 1); };
+    a.manager->bonesHook = [](BoneTable& bones) {
+        bones.at("root")->worldEnd = glm::vec4(0, 10, 0, 1);
+    };
     a.poseAt(0);
     expectPoint(a.point(1), 0, 10);
     expectPoint(a.point(2), -10, 10);
@@ -143,9 +145,9 @@ TEST(Skinning, WarpsTheUVs) {
     EXPECT_EQ(uvs, (std::vector<float>{1.0f, 0.0f, 0.5f, 1.5f}));
 
     // An entry that is not enabled warps by the identity: the loaded uvs come back.
-    const std::string text = replaced(
-        fixtureText(), "\"scale\": [2, 2] } }",
-        "\"scale\": [2, 2] } },\n \"10\": { \"arm\": { \"enabled\": false } }");
+    const std::string text =
+        replaced(fixtureText(), "\"scale\": [2, 2] } }",
+                 "\"scale\": [2, 2] } },\n \"10\": { \"arm\": { \"enabled\": false } }");
     LoadedAnimation a(text);
     a.manager->ActivateClip("slide");
     a.poseAt(0);

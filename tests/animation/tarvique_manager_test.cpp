@@ -155,9 +155,11 @@ TEST(TarviqueManager, BlendsMirrorsAndSwapsUVs) {
     m.clipRunTimes["slide"] = 20;
     m.Update(0);
     for (std::size_t i = 0; i < 18; i += 3)
-        EXPECT_NEAR(blend.tarvique->renderPoints[i],
-                    0.75f * first.tarvique->renderPoints[i] + 0.25f * second.tarvique->renderPoints[i],
-                    1e-4f) << i;
+        EXPECT_NEAR(
+            blend.tarvique->renderPoints[i],
+            0.75f * first.tarvique->renderPoints[i] + 0.25f * second.tarvique->renderPoints[i],
+            1e-4f)
+            << i;
 
     first.manager->mirror = true;
     first.poseAt(10);
