@@ -10,7 +10,9 @@ namespace TarviqueModule {
 TarviqueAnimation::TarviqueAnimation(const TarviqueJSONDocument& document,
                                      const std::string& clipName)
     : name(clipName) {
-    LoadClipData(clipName, document.root);
+    const TarviqueDocumentIndex& index = document.getIndex();
+    auto clip = index.clips.find(clipName);
+    loadClip(clip != index.clips.end() ? clip->second : JSONNull, index);
 }
 
 TarviqueAnimation::~TarviqueAnimation() = default;
@@ -19,8 +21,13 @@ void TarviqueAnimation::LoadClipData(const std::string& clipName, JSONValue root
     const JSONMemberNode* animation = findSection(root, "animation");
     const JSONMemberNode* clip =
         animation ? FindJSONMember(animation->value, clipName.c_str()) : nullptr;
-    const JSONValue clipValue = clip ? clip->value : JSONNull;
+    TarviqueDocumentIndex index;
+    index.boneNames = skeletonBoneNames(root);
+    index.regionNames = regionNames(root);
+    loadClip(clip ? clip->value : JSONNull, index);
+}
 
+void TarviqueAnimation::loadClip(JSONValue clipValue, const TarviqueDocumentIndex& index) {
     int start = 0;
     int end = 0;
     bool first = true;
@@ -38,12 +45,10 @@ void TarviqueAnimation::LoadClipData(const std::string& clipName, JSONValue root
     startFrame = static_cast<float>(start);
     endFrame = static_cast<float>(end);
 
-    const auto bones = skeletonBoneNames(root);
-    const auto regions = regionNames(root);
-    CacheBoneFrames(clipValue, "bones", start, end, boneCache, bones);
-    CacheDisplacementFrames(clipValue, "meshes", start, end, displacementCache, regions);
-    CacheUVWarpFrames(clipValue, "uv_swaps", start, end, uvWarpCache, regions);
-    CacheOpacityFrames(clipValue, "mesh_opacities", start, end, opacityCache, regions);
+    CacheBoneFrames(clipValue, "bones", start, end, boneCache, index.boneNames);
+    CacheDisplacementFrames(clipValue, "meshes", start, end, displacementCache, index.regionNames);
+    CacheUVWarpFrames(clipValue, "uv_swaps", start, end, uvWarpCache, index.regionNames);
+    CacheOpacityFrames(clipValue, "mesh_opacities", start, end, opacityCache, index.regionNames);
 }
 
 void TarviqueAnimation::PoseFromFrameCache(float time, float* output, int pointCount) {

@@ -28,6 +28,9 @@ public:
     meshOpacityCacheManager opacityCache;
     // Posed points stored ahead of time, 3 floats a point per frame.
     std::vector<std::vector<float>> cachedRenderPoints;
+
+private:
+    void loadClip(JSONValue clip, const TarviqueDocumentIndex& index);
 };
 
 }  // namespace TarviqueModule

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "animation/animation_format.h"
+
 namespace TarviqueModule {
 
 void TarviqueJSONDocument::release() {
@@ -13,6 +15,19 @@ void TarviqueJSONDocument::release() {
     zones.deallocate();
     text.reset();
     textSize = 0;
+    index_.reset();
+}
+
+const TarviqueDocumentIndex& TarviqueJSONDocument::getIndex() const {
+    if (!index_) {
+        index_ = std::make_unique<TarviqueDocumentIndex>();
+        index_->boneNames = skeletonBoneNames(root);
+        index_->regionNames = regionNames(root);
+        if (const JSONMemberNode* animation = findSection(root, "animation"))
+            for (const JSONMemberNode* m = getJSONMembers(animation->value); m; m = m->next)
+                index_->clips.emplace(m->key, m->value);
+    }
+    return *index_;
 }
 
 bool LoadTarviqueJSONData(const std::string& path, TarviqueJSONDocument& document) {

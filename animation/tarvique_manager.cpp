@@ -138,12 +138,21 @@ void TarviqueManager::PoseFromPointCache(const std::string& clipName, float time
 
 namespace {
 
+// The entries of a cache's first frame by name; the first entry of a name wins.
 template <typename Entry>
-const Entry* entryNamed(const std::vector<std::vector<Entry>>& frames, const std::string& name) {
-    if (frames.empty()) return nullptr;
-    for (const Entry& entry : frames.front())
-        if (entry.name == name) return &entry;
-    return nullptr;
+std::unordered_map<std::string, const Entry*> firstFrameByName(
+    const std::vector<std::vector<Entry>>& frames) {
+    std::unordered_map<std::string, const Entry*> entries;
+    if (!frames.empty())
+        for (const Entry& entry : frames.front()) entries.emplace(entry.name, &entry);
+    return entries;
+}
+
+template <typename Entry>
+const Entry* entryNamed(const std::unordered_map<std::string, const Entry*>& entries,
+                        const std::string& name) {
+    auto found = entries.find(name);
+    return found != entries.end() ? found->second : nullptr;
 }
 
 }  // namespace
@@ -151,11 +160,12 @@ const Entry* entryNamed(const std::vector<std::vector<Entry>>& frames, const std
 void TarviqueManager::RefreshRegionFlags(const std::string& clipName) {
     auto clip = FindClip(clipName);
     if (!clip) return;
+    const auto displacements = firstFrameByName(clip->displacementCache.frames);
+    const auto warps = firstFrameByName(clip->uvWarpCache.frames);
     for (const auto& region : target->composition->getRegions()) {
         const std::size_t count = static_cast<std::size_t>(region->getNumPts());
-        const meshDisplacementCache* displacement =
-            entryNamed(clip->displacementCache.frames, region->name);
-        const meshUVWarpCache* warp = entryNamed(clip->uvWarpCache.frames, region->name);
+        const meshDisplacementCache* displacement = entryNamed(displacements, region->name);
+        const meshUVWarpCache* warp = entryNamed(warps, region->name);
         region->useLocalDisplacements = displacement && !displacement->localDisplacements.empty();
         if (region->useLocalDisplacements && region->localDisplacements.size() != count)
             region->localDisplacements.resize(count);
