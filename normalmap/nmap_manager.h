@@ -65,7 +65,8 @@ public:
     bool alphaMaskDepth = false;
 
 private:
-    const cv::Mat& combinedDepthScratch() const;
+    // The combined height into target, reusing its buffer.
+    void combineDepthInto(cv::Mat& target) const;
 
     mutable scratchMatrix combinedScratch_;
 };
