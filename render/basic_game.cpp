@@ -48,8 +48,7 @@ void localGame::update() {
     basicGame::update();
 }
 
-void basicGame::addGameProcessObject(const std::string& group,
-                                     basicGameProcessInterface* object) {
+void basicGame::addGameProcessObject(const std::string& group, basicGameProcessInterface* object) {
     if (processTable.count(object->processId) != 0) {
         std::printf(
             "FATAL ERROR! basicGame::addGameProcessObject() - Adding object that already exists "
@@ -178,10 +177,8 @@ void basicGame::tap(float x, float y, int kind) {
     if (!state->tapEnabled || !renderer) return;
     const renderRect& vp = renderer->viewport;
     const renderRect& view = renderer->viewRect;
-    const float worldX =
-        (x - vp.minX) / (vp.maxX - vp.minX) * (view.maxX - view.minX) + view.minX;
-    const float worldY =
-        (y - vp.minY) / (vp.maxY - vp.minY) * (view.maxY - view.minY) + view.minY;
+    const float worldX = (x - vp.minX) / (vp.maxX - vp.minX) * (view.maxX - view.minX) + view.minX;
+    const float worldY = (y - vp.minY) / (vp.maxY - vp.minY) * (view.maxY - view.minY) + view.minY;
     state->tap(worldX, worldY, kind);
 }
 

@@ -9,7 +9,9 @@ void renderBasicEntity::update() {
     if (ownerBody && ownerBody->removeMark) dead = true;
 }
 
-bool renderBasicEntity::hitTest(const renderPoint&) const { return false; }
+bool renderBasicEntity::hitTest(const renderPoint&) const {
+    return false;
+}
 
 renderRect renderBasicEntity::getBounds() const {
     if (!manager) return renderRect{};

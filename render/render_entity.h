@@ -58,4 +58,3 @@ public:
     float hitMargin = 0.2f;
     renderRect viewportRect;
 };
-

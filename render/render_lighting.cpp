@@ -10,8 +10,7 @@ void renderLighting::applyLightingUniforms(shaderProgram* program, bool withText
     glUniform3fv(program->getUniformLocation("v_eyePos"), 1, eyePos.data());
     glUniform1f(program->getUniformLocation("p_ambient_factor"), ambientFactor);
     if (withTextureFactor)
-        glUniform1f(program->getUniformLocation("p_ambient_texture_factor"),
-                    ambientTextureFactor);
+        glUniform1f(program->getUniformLocation("p_ambient_texture_factor"), ambientTextureFactor);
     glUniform3fv(program->getUniformLocation("p_specularColor"), 1, specularColor.data());
     glUniform1f(program->getUniformLocation("p_specularPower"), specularPower);
     glUniform3fv(program->getUniformLocation("p_ambientColor"), 1, ambientColor.data());

@@ -112,10 +112,10 @@ void renderManager::createOffscreenBuffers() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kGlowSize, kGlowSize, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               buffer.texture, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kGlowSize, kGlowSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.texture,
+                               0);
         glGenRenderbuffers(1, &buffer.depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, buffer.depthBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kGlowSize, kGlowSize);
@@ -123,7 +123,9 @@ void renderManager::createOffscreenBuffers() {
                                   buffer.depthBuffer);
         buffer.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (buffer.complete) {
-            std::printf("renderManager::createOffscreenBuffers() - Created offscreen frame buffer %d.\n", i);
+            std::printf(
+                "renderManager::createOffscreenBuffers() - Created offscreen frame buffer %d.\n",
+                i);
             ++completeGlowBuffers;
         } else {
             std::printf(
@@ -233,8 +235,8 @@ void renderManager::renderLayers(bodyManager* bodies, int passKind, const render
     float sx, sy, e;
     shakeOf(bodies, sx, sy, e);
     identityMatrix(worldMatrix);
-    orthoMatrix(worldMatrix, viewRect.minX + e + sx, viewRect.maxX - e + sx,
-                viewRect.minY + e + sy, viewRect.maxY - e + sy, -1000.0f, 1000.0f);
+    orthoMatrix(worldMatrix, viewRect.minX + e + sx, viewRect.maxX - e + sx, viewRect.minY + e + sy,
+                viewRect.maxY - e + sy, -1000.0f, 1000.0f);
 
     const float t = std::tan(0.3926991f) * 0.1f;
     const float halfWidth = t * 1.3333334f;

@@ -51,8 +51,7 @@ void renderPassObject::drawTexturedQuad(float width, float height) {
     drawStrip(program, positions, width, height, sourceTexture, this);
 }
 
-renderOffScreenObject::renderOffScreenObject(int width, int height)
-    : width(width), height(height) {
+renderOffScreenObject::renderOffScreenObject(int width, int height) : width(width), height(height) {
     complete = buildTarget(colorTexture, framebuffer, depthBuffer);
     currentTexture = colorTexture;
     currentFramebuffer = framebuffer;
@@ -82,8 +81,7 @@ bool renderOffScreenObject::buildTarget(std::uint32_t& texture, std::uint32_t& f
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &ids[1]);
     glBindFramebuffer(GL_FRAMEBUFFER, ids[1]);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ids[0], 0);
@@ -110,8 +108,8 @@ void renderOffScreenObject::createTargets() {
 
 screenRect renderOffScreenObject::drawToScreen(float viewportWidth, float viewportHeight,
                                                shaderProgram* program) {
-    const float scale = viewportHeight > viewportWidth ? viewportHeight / height
-                                                       : viewportWidth / width;
+    const float scale =
+        viewportHeight > viewportWidth ? viewportHeight / height : viewportWidth / width;
     screenRect rect;
     rect.width = width * scale;
     rect.height = height * scale;
@@ -148,7 +146,9 @@ void renderOffScreenObject::copyReadback() {
                 for (int j = 0; j < factor; ++j)
                     for (int i = 0; i < factor; ++i)
                         sum += readbackPixels[((static_cast<size_t>(factor) * y + j) * width +
-                                               factor * x + i) * 4 + c];
+                                               factor * x + i) *
+                                                  4 +
+                                              c];
                 outputPixels[(static_cast<size_t>(y) * outWidth + x) * 4 + c] =
                     static_cast<unsigned char>(sum * weight);
             }

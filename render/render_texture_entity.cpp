@@ -92,9 +92,13 @@ void renderBasicTextureEntity::drawQuad(shaderProgram* drawProgram, bool withLig
     if (blendOff) glEnable(GL_BLEND);
 }
 
-void renderBasicTextureEntity::renderPlainQuad() { drawQuad(program, false); }
+void renderBasicTextureEntity::renderPlainQuad() {
+    drawQuad(program, false);
+}
 
-void renderBasicTextureEntity::renderLitQuad() { drawQuad(litAmbientProgram, true); }
+void renderBasicTextureEntity::renderLitQuad() {
+    drawQuad(litAmbientProgram, true);
+}
 
 bool renderBasicTextureEntity::hitTest(const renderPoint& point) const {
     const float c = std::cos(-angle);

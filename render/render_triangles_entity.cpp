@@ -59,7 +59,8 @@ void renderGeneralTrianglesEntity::setMeshGeometry(const float* points,
 
 void renderGeneralTrianglesEntity::update() {
     if (!displace || offsets.empty()) return;
-    const size_t count = std::min(offsets.size(), std::min(positions.size(), displacedPositions.size()) / 3);
+    const size_t count =
+        std::min(offsets.size(), std::min(positions.size(), displacedPositions.size()) / 3);
     for (size_t i = 0; i < count; ++i) {
         displacedPositions[i * 3 + 0] = positions[i * 3 + 0] + offsets[i].x;
         displacedPositions[i * 3 + 1] = positions[i * 3 + 1] + offsets[i].y;
@@ -108,9 +109,13 @@ void renderGeneralTrianglesEntity::drawMesh(shaderProgram* drawProgram, meshLigh
     endTexturedDraw(drawProgram);
 }
 
-void renderGeneralTrianglesEntity::renderPlainMesh() { drawMesh(program, meshLighting::plain); }
+void renderGeneralTrianglesEntity::renderPlainMesh() {
+    drawMesh(program, meshLighting::plain);
+}
 
-void renderGeneralTrianglesEntity::renderLitMesh() { drawMesh(litProgram, meshLighting::lit); }
+void renderGeneralTrianglesEntity::renderLitMesh() {
+    drawMesh(litProgram, meshLighting::lit);
+}
 
 void renderGeneralTrianglesEntity::renderFullLitMesh() {
     drawMesh(fullLitProgram, meshLighting::fullLit);

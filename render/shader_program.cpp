@@ -103,9 +103,13 @@ int shaderProgram::cachedLocation(const char* name, bool attribute) {
     return location;
 }
 
-int shaderProgram::getAttribLocation(const char* name) { return cachedLocation(name, true); }
+int shaderProgram::getAttribLocation(const char* name) {
+    return cachedLocation(name, true);
+}
 
-int shaderProgram::getUniformLocation(const char* name) { return cachedLocation(name, false); }
+int shaderProgram::getUniformLocation(const char* name) {
+    return cachedLocation(name, false);
+}
 
 shaderManager::~shaderManager() {
     for (shaderProgram* program : programs) {

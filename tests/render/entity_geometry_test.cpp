@@ -53,8 +53,8 @@ TEST(QuadCorners, ExplicitCornersWinOnlyWhenThereAreFour) {
 
 TEST(QuadHitTest, AreaIsOnePointFourTimesTheQuad) {
     renderBasicTextureEntity quad(nullptr, nullptr, nullptr);
-    const HitCase cases[] = {{14, 0, true},    {14.1f, 0, false}, {-14, -14, true},
-                             {0, 14.1f, false}, {0, 0, true}};
+    const HitCase cases[] = {
+        {14, 0, true}, {14.1f, 0, false}, {-14, -14, true}, {0, 14.1f, false}, {0, 0, true}};
     for (const HitCase& c : cases) EXPECT_EQ(quad.hitTest({c.x, c.y}), c.hit) << c.x << "," << c.y;
 }
 

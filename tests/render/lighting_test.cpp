@@ -12,11 +12,21 @@ namespace {
 struct Vec3 {
     double x = 0, y = 0, z = 0;
 };
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 normalize(Vec3 a) { return a * (1.0 / std::sqrt(dot(a, a))); }
+Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator*(Vec3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 normalize(Vec3 a) {
+    return a * (1.0 / std::sqrt(dot(a, a)));
+}
 
 // The lighting inputs of one case; textures are single texels.
 struct LightCase {
@@ -58,9 +68,12 @@ Vertex litVertex(double x, double y) {
 bool interpolate(const std::vector<std::array<Vertex, 3>>& triangles, double px, double py,
                  Vec3& light, Vec3& half) {
     for (const auto& t : triangles) {
-        const double d = (t[1].y - t[2].y) * (t[0].x - t[2].x) + (t[2].x - t[1].x) * (t[0].y - t[2].y);
-        const double a = ((t[1].y - t[2].y) * (px - t[2].x) + (t[2].x - t[1].x) * (py - t[2].y)) / d;
-        const double b = ((t[2].y - t[0].y) * (px - t[2].x) + (t[0].x - t[2].x) * (py - t[2].y)) / d;
+        const double d =
+            (t[1].y - t[2].y) * (t[0].x - t[2].x) + (t[2].x - t[1].x) * (t[0].y - t[2].y);
+        const double a =
+            ((t[1].y - t[2].y) * (px - t[2].x) + (t[2].x - t[1].x) * (py - t[2].y)) / d;
+        const double b =
+            ((t[2].y - t[0].y) * (px - t[2].x) + (t[0].x - t[2].x) * (py - t[2].y)) / d;
         const double c = 1 - a - b;
         if (a < -1e-9 || b < -1e-9 || c < -1e-9) continue;
         light = t[0].light * a + t[1].light * b + t[2].light * c;
@@ -74,19 +87,23 @@ bool interpolate(const std::vector<std::array<Vertex, 3>>& triangles, double px,
 Pixel expectedColour(const LightCase& c, const Vec3& light, const Vec3& half, bool full) {
     const Vec3 base = {c.base[0] / 255.0, c.base[1] / 255.0, c.base[2] / 255.0};
     const double alpha = c.base[3] / 255.0;
-    const Vec3 n = normalize(Vec3{c.normal[0] / 255.0, c.normal[1] / 255.0, c.normal[2] / 255.0} * 2 -
-                             Vec3{1, 1, 1});
+    const Vec3 n = normalize(
+        Vec3{c.normal[0] / 255.0, c.normal[1] / 255.0, c.normal[2] / 255.0} * 2 - Vec3{1, 1, 1});
     const double diffuse = std::max(dot(n, light), 0.0);
     double ambient = c.ambientFactor;
     double mask = 1.0;
     if (full) {
         const double ao = c.ao / 255.0;
-        ambient = c.ambientFactor + (ao * c.ambientFactor - c.ambientFactor) * c.ambientTextureFactor;
+        ambient =
+            c.ambientFactor + (ao * c.ambientFactor - c.ambientFactor) * c.ambientTextureFactor;
         mask = c.specular / 255.0;
     }
     const double s = std::pow(std::max(dot(normalize(half), n), 0.0), kSpecularPower) * mask;
-    const Vec3 rgb = base * (ambient + diffuse) + kSpecularColor * (s * alpha) + kAmbientColor * alpha;
-    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const Vec3 rgb =
+        base * (ambient + diffuse) + kSpecularColor * (s * alpha) + kAmbientColor * alpha;
+    auto byte = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return {byte(rgb.x), byte(rgb.y), byte(rgb.z), byte(alpha)};
 }
 

@@ -1,8 +1,8 @@
+#include "render/matrix_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "render/matrix_utils.h"
 
 namespace {
 

@@ -16,8 +16,7 @@ const Pixel kBlue = {0, 0, 255, 255};
 const Pixel kClear = {0, 0, 0, 0};
 
 void expectNear(const Pixel& actual, const Pixel& expected, int tolerance = 1) {
-    for (int c = 0; c < 4; ++c)
-        EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
 }
 
 }  // namespace
@@ -184,8 +183,9 @@ TEST_F(RenderManagerTest, BlendOffQuadReplacesAndRestoresBlending) {
 TEST_F(RenderManagerTest, QuadShowsItsImageUpright) {
     shaderProgram* base = program(139, 135);
     // Top row red, green; bottom row blue, white.
-    textureObject* image = texture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255,  //
-                                          0, 0, 255, 255, 255, 255, 255, 255});
+    textureObject* image = texture(2, 2,
+                                   {255, 0, 0, 255, 0, 255, 0, 255,  //
+                                    0, 0, 255, 255, 255, 255, 255, 255});
     auto* quad = new renderBasicTextureEntity(nullptr, base, image);
     quad->quadWidth = quad->quadHeight = 32;
     quad->linearFilter = false;

@@ -43,8 +43,8 @@ void RenderFixture::SetUp() {
     const renderRect viewport{0, 0, kWidth, kHeight};
     const renderRect view{-kWidth / 2.0f, -kHeight / 2.0f, kWidth / 2.0f, kHeight / 2.0f};
     capturedStdout([&] {
-        renderer = std::make_unique<renderManager>(viewport, view,
-                                                   renderRect{-512, -512, 1024, 1024});
+        renderer =
+            std::make_unique<renderManager>(viewport, view, renderRect{-512, -512, 1024, 1024});
         target = std::make_unique<renderOffScreenObject>(kWidth, kHeight);
         target->createTargets();
     });

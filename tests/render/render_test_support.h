@@ -38,7 +38,6 @@ public:
     static constexpr int kHeight = 32;
 
 protected:
-
     void SetUp() override;
     void TearDown() override;
 
@@ -48,10 +47,10 @@ protected:
     // A texture the test owns, from tightly packed RGBA bytes (top row first).
     textureObject* texture(int width, int height, const std::vector<unsigned char>& rgba);
     textureObject* solidTexture(Pixel colour) {
-        return texture(1, 1, {static_cast<unsigned char>(colour[0]),
-                              static_cast<unsigned char>(colour[1]),
-                              static_cast<unsigned char>(colour[2]),
-                              static_cast<unsigned char>(colour[3])});
+        return texture(
+            1, 1,
+            {static_cast<unsigned char>(colour[0]), static_cast<unsigned char>(colour[1]),
+             static_cast<unsigned char>(colour[2]), static_cast<unsigned char>(colour[3])});
     }
     // Clears the target to transparent black and draws one frame into it.
     void drawFrame();

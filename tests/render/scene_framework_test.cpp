@@ -247,7 +247,8 @@ TEST_F(GameFixture, TapsReachEnabledGroupsThenTheHandler) {
     EXPECT_EQ(muted->taps, 0);
     EXPECT_EQ(handled, 1);
     game.tapHandler = nullptr;
-    EXPECT_EQ(captured([&] { game.tap(5, 6, 1); }), "basicGame::tap() - ERROR! game_state is NULL!\n");
+    EXPECT_EQ(captured([&] { game.tap(5, 6, 1); }),
+              "basicGame::tap() - ERROR! game_state is NULL!\n");
     EXPECT_EQ(captured([&] { game.tilt(1, 2, 3); }),
               "basicGame::tilt() - ERROR! game_state is NULL!\n");
 }
@@ -257,8 +258,8 @@ TEST(CounterText, FormatsMinutesAndSeconds) {
         int format, value;
         const char* text;
     };
-    const Case cases[] = {{1, 59, "0:59"}, {1, 60, "1:00"}, {1, 65, "1:05"},
-                          {1, 600, "10:00"}, {0, 65, "65"}};
+    const Case cases[] = {
+        {1, 59, "0:59"}, {1, 60, "1:00"}, {1, 65, "1:05"}, {1, 600, "10:00"}, {0, 65, "65"}};
     for (const Case& c : cases) {
         gameCounter counter;
         counter.format = c.format;

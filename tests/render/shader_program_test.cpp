@@ -27,7 +27,7 @@ struct drawingStep {
 };
 
 const std::vector<const char*> kLitUniforms = {
-    "v_mvpMatrix",     "base_texture",    "normal_texture", "v_lightPos",    "v_eyePos",
+    "v_mvpMatrix",      "base_texture",    "normal_texture",  "v_lightPos",    "v_eyePos",
     "p_ambient_factor", "p_specularColor", "p_specularPower", "p_ambientColor"};
 
 std::vector<const char*> plus(std::vector<const char*> names,
@@ -58,8 +58,7 @@ TEST_F(ShaderProgramTest, ModuleAndPostProgramsAllLink) {
     capturedStdout([&] {
         for (shaderProgram* p : renderer->shaders->programs) p->buildIfNeeded();
     });
-    for (shaderProgram* p : renderer->shaders->programs)
-        EXPECT_NE(p->programId, 0u) << p->tagName;
+    for (shaderProgram* p : renderer->shaders->programs) EXPECT_NE(p->programId, 0u) << p->tagName;
     EXPECT_EQ(renderer->horizontalBlurProgram->tagName, "RenderManager_Horizontal_Blur_Shader");
     EXPECT_EQ(renderer->eraseProgram->tagName, "RenderManager_Erase_Shader");
     EXPECT_NE(programs[2], programs[3]);
@@ -67,8 +66,8 @@ TEST_F(ShaderProgramTest, ModuleAndPostProgramsAllLink) {
 }
 
 TEST_F(ShaderProgramTest, UnloadedPairsLinkToo) {
-    for (auto pair : {std::make_pair(141, 142), std::make_pair(144, 145),
-                      std::make_pair(153, 154), std::make_pair(139, 137)}) {
+    for (auto pair : {std::make_pair(141, 142), std::make_pair(144, 145), std::make_pair(153, 154),
+                      std::make_pair(139, 137)}) {
         shaderProgram* p = program(pair.first, pair.second);
         ASSERT_NE(p, nullptr);
         EXPECT_NE(p->programId, 0u) << pair.first << "/" << pair.second;
@@ -88,7 +87,10 @@ TEST_F(ShaderProgramTest, EveryNameTheDrawingStepsSetResolves) {
         {"off-screen quad", 139, 135, textured, {"v_mvpMatrix", "base_texture"}},
         {"blur pass", 148, 146, {"v_position", "v_textureCoord"}, {"v_mvpMatrix", "blur_texture"}},
         {"blur pass", 148, 147, {"v_position", "v_textureCoord"}, {"v_mvpMatrix", "blur_texture"}},
-        {"post texture", 143, 140, {"v_position", "v_textureCoord"},
+        {"post texture",
+         143,
+         140,
+         {"v_position", "v_textureCoord"},
          {"v_mvpMatrix", "base_texture"}},
     };
     for (const drawingStep& step : steps) {
@@ -113,8 +115,9 @@ TEST_F(ShaderProgramTest, BuildsOnceOnFirstUseAndCachesByCharacters) {
                        std::to_string(p->vertexSource.size()) + " and fragment program, size: " +
                        std::to_string(p->fragmentSource.size()) + "\n"),
               std::string::npos);
-    EXPECT_NE(log.find("shaderProgram::buildIfNeeded() - Tag Name is: Particle Texture Program\n\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("shaderProgram::buildIfNeeded() - Tag Name is: Particle Texture Program\n\n"),
+        std::string::npos);
     const GLuint built = p->programId;
     EXPECT_NE(built, 0u);
     EXPECT_EQ(capturedStdout([&] { p->buildIfNeeded(); }), "");

@@ -37,8 +37,8 @@ TEST_F(TextureTest, UploadsExactlyAndResetsTheRowLength) {
         EXPECT_EQ(rowLength, 0);
     }
     // A plain upload after a 3-wide one reads its own stride.
-    const std::vector<unsigned char> square = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                               13, 14, 15, 16};
+    const std::vector<unsigned char> square = {1, 2,  3,  4,  5,  6,  7,  8,
+                                               9, 10, 11, 12, 13, 14, 15, 16};
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -139,4 +139,20 @@ TEST_F(TextureTest, ReadbackAndBlockAverage) {
     EXPECT_EQ(target->outputPixels[0], 127);
     EXPECT_EQ(target->outputPixels[3], 127);
     EXPECT_EQ(target->outputPixels[4], 0);
+}
+
+TEST_F(TextureTest, IncompleteTargetSaysSoAndIsNotUsable) {
+    std::unique_ptr<renderOffScreenObject> empty;
+    const std::string out = capturedStdout([&] {
+        empty = std::make_unique<renderOffScreenObject>(0, 0);
+        empty->createTargets();
+    });
+    EXPECT_EQ(out,
+              "renderOffScreenObject::renderOffScreenObject() - ERROR! Frame buffer creation "
+              "failed!\n"
+              "renderOffScreenObject::renderOffScreenObject() - ERROR! Frame buffer creation "
+              "failed!\n");
+    EXPECT_FALSE(empty->isComplete());
+    EXPECT_TRUE(empty->readbackPixels.empty());
+    empty->readback();
 }
