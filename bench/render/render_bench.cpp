@@ -218,6 +218,18 @@ int main(int argc, char** argv) {
     const double clear = millisecondsPerRun([&] { s.clearOnly(); }, 20);
     std::printf("drawFrame %dx%d: %.3f ms, clear: %.3f ms\n", kWidth, kHeight, frame, clear);
     std::printf("ratio drawFrame %dx%d %.3f\n", kWidth, kHeight, frame / clear);
+    const std::vector<unsigned char> rgba = pattern(2048, 2048, 5);
+    double upload = 0.0;
+    {
+        quietStdout quiet;
+        upload = millisecondsPerRun(
+            [&] {
+                textureObject texture(rgba.data(), 2048, 2048, 0, 1, 1, 0);
+                glFinish();
+            },
+            10);
+    }
+    std::printf("textureUpload 2048x2048: %.3f ms\n", upload);
     benchmark::Shutdown();
     return 0;
 }

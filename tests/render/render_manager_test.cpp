@@ -266,3 +266,21 @@ TEST_F(RenderManagerTest, GameTurnsTheDepthTestOffAndCachesNumberedTextures) {
     }
     for (textureObject* t : list) textures.emplace_back(t);
 }
+
+TEST_F(RenderManagerTest, GlowPathStillDrawsTheLayers) {
+    shaderProgram* base = program(139, 135);
+    auto* glowing = new renderBasicTextureEntity(nullptr, base, solidTexture(kGreen));
+    glowing->quadWidth = glowing->quadHeight = 32;
+    glowing->glowFlag = true;
+    glowing->secondGlowFlag = true;
+    auto* under = new renderBasicTextureEntity(nullptr, base, solidTexture(kRed));
+    under->layer = 1;
+    under->quadWidth = under->quadHeight = 32;
+    renderer->addEntity(glowing);
+    renderer->addEntity(under);
+    EXPECT_EQ(renderer->completeGlowBuffers, 2);
+    renderer->glowEnabled = true;
+    drawFrame();
+    expectNear(pixel(16, 16), kGreen);
+    expectNear(pixel(1, 30), kGreen);
+}
