@@ -64,7 +64,9 @@ int readInt(JSONValue object, const char* name) {
     return isJSONNumber(v) ? toInt(getJSONNumber(v)) : 0;
 }
 
-bool readFlag(JSONValue object, const char* name) { return isJSONTrue(memberValue(object, name)); }
+bool readFlag(JSONValue object, const char* name) {
+    return isJSONTrue(memberValue(object, name));
+}
 
 std::unordered_set<std::string> skeletonBoneNames(JSONValue root) {
     std::unordered_set<std::string> names;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "animation/json_reader.h"
 

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,7 +11,9 @@ namespace TarviqueModule {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // Checks one document; every check names the place it failed at in error.
 class DocumentChecker {
@@ -48,8 +50,8 @@ public:
                 return fail(where + ": " + quoted(key) + " holds a non-number");
         if (check == 0) count = countJSONElements(out);
         if (count < minimum)
-            return fail(where + ": " + quoted(key) + " has fewer than " +
-                        std::to_string(minimum) + " numbers");
+            return fail(where + ": " + quoted(key) + " has fewer than " + std::to_string(minimum) +
+                        " numbers");
         return true;
     }
 
@@ -247,8 +249,8 @@ private:
             std::uint64_t cost = 0;
             for (const JSONMemberNode* e = getJSONMembers(frame->value); e; e = e->next) {
                 if (!boneNames_.count(e->key)) continue;
-                const std::string place = where + " frame " + quoted(frame->key) + " bone " +
-                                          quoted(e->key);
+                const std::string place =
+                    where + " frame " + quoted(frame->key) + " bone " + quoted(e->key);
                 if (!isJSONObject(e->value)) return check_.fail(place + " is not an object");
                 JSONValue v;
                 if (!check_.numbers(e->value, "start_pt", place, 2, 2, v) ||
@@ -263,12 +265,11 @@ private:
         size.frames = static_cast<std::uint64_t>(end - start + 1);
         size.entriesPerFrame = widest;
 
-        if (!checkRegionFrames(meshes, where + " meshes", size.entriesPerFrame,
-                               size.pairsPerFrame,
-                               [&](JSONValue entry, const std::string& place,
-                                   std::uint64_t& pairs) {
-                                   return checkDisplacements(entry, place, pairs);
-                               }))
+        if (!checkRegionFrames(
+                meshes, where + " meshes", size.entriesPerFrame, size.pairsPerFrame,
+                [&](JSONValue entry, const std::string& place, std::uint64_t& pairs) {
+                    return checkDisplacements(entry, place, pairs);
+                }))
             return false;
         std::uint64_t noPairs = 0;
         if (!checkRegionFrames(uvSwaps, where + " uv_swaps", size.entriesPerFrame, noPairs,
@@ -277,8 +278,7 @@ private:
                                }))
             return false;
         if (opacities != JSONNull &&
-            !checkRegionFrames(opacities, where + " mesh_opacities", size.entriesPerFrame,
-                               noPairs,
+            !checkRegionFrames(opacities, where + " mesh_opacities", size.entriesPerFrame, noPairs,
                                [&](JSONValue entry, const std::string& place, std::uint64_t&) {
                                    JSONValue v;
                                    if (!check_.member(entry, "opacity", place, v)) return false;
@@ -388,7 +388,8 @@ private:
             if (!check_.numbers(anchor, "point", where, 2, 2, v) ||
                 !check_.member(anchor, "anim_clip_name", where, v))
                 return false;
-            if (!isJSONString(v)) return check_.fail(where + ": \"anim_clip_name\" is not a string");
+            if (!isJSONString(v))
+                return check_.fail(where + ": \"anim_clip_name\" is not a string");
             return true;
         });
     }

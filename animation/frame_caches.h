@@ -1,12 +1,11 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "animation/json_reader.h"
 #include "animation/mesh_bone.h"

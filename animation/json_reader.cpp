@@ -16,7 +16,9 @@ constexpr unsigned MaxExponent = 1000000;
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool isDelimiter(char c) {
     return isSpace(c) || c == '\0' || c == ',' || c == ':' || c == ']' || c == '}';
 }
@@ -58,14 +60,30 @@ int readString(char*& s, char** end) {
         }
         ++read;
         switch (*read) {
-            case '"': *write++ = '"'; break;
-            case '/': *write++ = '/'; break;
-            case '\\': *write++ = '\\'; break;
-            case 'b': *write++ = '\b'; break;
-            case 'f': *write++ = '\f'; break;
-            case 'n': *write++ = '\n'; break;
-            case 'r': *write++ = '\r'; break;
-            case 't': *write++ = '\t'; break;
+            case '"':
+                *write++ = '"';
+                break;
+            case '/':
+                *write++ = '/';
+                break;
+            case '\\':
+                *write++ = '\\';
+                break;
+            case 'b':
+                *write++ = '\b';
+                break;
+            case 'f':
+                *write++ = '\f';
+                break;
+            case 'n':
+                *write++ = '\n';
+                break;
+            case 'r':
+                *write++ = '\r';
+                break;
+            case 't':
+                *write++ = '\t';
+                break;
             case 'u': {
                 unsigned codePoint = 0;
                 for (int i = 1; i <= 4; ++i) {
@@ -80,7 +98,9 @@ int readString(char*& s, char** end) {
                 write = writeUtf8(write, codePoint);
                 break;
             }
-            default: *end = read; return JSONBadString;
+            default:
+                *end = read;
+                return JSONBadString;
         }
         ++read;
     }
@@ -153,7 +173,9 @@ double getJSONNumber(JSONValue v) {
     return number;
 }
 
-JSONZoneAllocator::~JSONZoneAllocator() { deallocate(); }
+JSONZoneAllocator::~JSONZoneAllocator() {
+    deallocate();
+}
 
 JSONZoneAllocator::JSONZoneAllocator(JSONZoneAllocator&& other) noexcept : head_(other.head_) {
     other.head_ = nullptr;
@@ -271,8 +293,16 @@ int parseJSONText(char* s, char** end, JSONValue* root, JSONZoneAllocator& alloc
                     return JSONBadNumber;
                 }
                 [[fallthrough]];
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': {
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9': {
                 const char* after = s;
                 value = makeJSONNumber(parseJSONNumber(s, &after));
                 s = const_cast<char*>(after);
@@ -282,9 +312,15 @@ int parseJSONText(char* s, char** end, JSONValue* root, JSONZoneAllocator& alloc
                 }
                 break;
             }
-            case 't': error = readWord(s, end, "true", JSONTrue, &value); break;
-            case 'f': error = readWord(s, end, "false", JSONFalse, &value); break;
-            case 'n': error = readWord(s, end, "null", JSONNull, &value); break;
+            case 't':
+                error = readWord(s, end, "true", JSONTrue, &value);
+                break;
+            case 'f':
+                error = readWord(s, end, "false", JSONFalse, &value);
+                break;
+            case 'n':
+                error = readWord(s, end, "null", JSONNull, &value);
+                break;
             case '[':
             case '{':
                 if (depth == MaxDepth) {
@@ -333,7 +369,9 @@ int parseJSONText(char* s, char** end, JSONValue* root, JSONZoneAllocator& alloc
                 separator = true;
                 ++s;
                 continue;
-            default: *end = s; return JSONUnexpectedCharacter;
+            default:
+                *end = s;
+                return JSONUnexpectedCharacter;
         }
         if (error != JSONOk) return error;
         separator = false;

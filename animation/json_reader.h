@@ -49,7 +49,9 @@ inline bool isJSONNumber(JSONValue v) {
 inline JSONTag getJSONTag(JSONValue v) {
     return isJSONNumber(v) ? JSONTag::Number : static_cast<JSONTag>((v >> 47) & 0xF);
 }
-inline std::uint64_t getJSONPayload(JSONValue v) { return v & JSONPayloadMask; }
+inline std::uint64_t getJSONPayload(JSONValue v) {
+    return v & JSONPayloadMask;
+}
 inline JSONValue makeJSONValue(JSONTag tag, std::uint64_t payload) {
     return JSONNaNBoxBase | (static_cast<JSONValue>(tag) << 47) | (payload & JSONPayloadMask);
 }
@@ -57,10 +59,18 @@ inline JSONValue makeJSONValue(JSONTag tag, std::uint64_t payload) {
 JSONValue makeJSONNumber(double number);
 double getJSONNumber(JSONValue v);
 
-inline bool isJSONString(JSONValue v) { return getJSONTag(v) == JSONTag::String; }
-inline bool isJSONArray(JSONValue v) { return getJSONTag(v) == JSONTag::Array; }
-inline bool isJSONObject(JSONValue v) { return getJSONTag(v) == JSONTag::Object; }
-inline bool isJSONTrue(JSONValue v) { return v == JSONTrue; }
+inline bool isJSONString(JSONValue v) {
+    return getJSONTag(v) == JSONTag::String;
+}
+inline bool isJSONArray(JSONValue v) {
+    return getJSONTag(v) == JSONTag::Array;
+}
+inline bool isJSONObject(JSONValue v) {
+    return getJSONTag(v) == JSONTag::Object;
+}
+inline bool isJSONTrue(JSONValue v) {
+    return v == JSONTrue;
+}
 
 inline const char* getJSONString(JSONValue v) {
     return reinterpret_cast<const char*>(getJSONPayload(v));

@@ -1,7 +1,6 @@
 #include "animation/mesh_bone.h"
 
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 namespace TarviqueModule {
@@ -21,7 +20,9 @@ glm::mat4 basis(const glm::vec4& d, const glm::vec4& n) {
     return m;
 }
 
-glm::vec4 perp(const glm::vec4& d) { return glm::vec4(-d.y, d.x, d.z, d.w); }
+glm::vec4 perp(const glm::vec4& d) {
+    return glm::vec4(-d.y, d.x, d.z, d.w);
+}
 
 // v divided by its length over all four components; fallback when v has no usable length.
 glm::vec4 normalizedOr(const glm::vec4& v, const glm::vec4& fallback) {
@@ -36,7 +37,8 @@ glm::vec3 dualQuatTransformPoint(const meshDualQuat& q, const glm::vec3& p) {
     const glm::vec3 v(q.real);
     const glm::vec3 d(q.dual);
     const float w = q.real.w;
-    const glm::vec3 rotated = p + 2.0f * w * glm::cross(v, p) + 2.0f * glm::cross(v, glm::cross(v, p));
+    const glm::vec3 rotated =
+        p + 2.0f * w * glm::cross(v, p) + 2.0f * glm::cross(v, glm::cross(v, p));
     const glm::vec3 moved = 2.0f * (w * d - q.dual.w * v + glm::cross(v, d));
     return rotated + moved;
 }
@@ -101,7 +103,8 @@ void meshBone::restoreRestPoints() {
 void meshBone::buildPoseDeltas() {
     visitSubtree([](meshBone& bone) {
         const glm::vec4 d = normalizedOr(bone.worldEnd - bone.worldStart, bone.worldRestDirection);
-        const glm::mat4 posed = translation(bone.worldStart.x, bone.worldStart.y) * basis(d, perp(d));
+        const glm::mat4 posed =
+            translation(bone.worldStart.x, bone.worldStart.y) * basis(d, perp(d));
         bone.worldDeltaMatrix = posed * bone.restBasisInverse;
         const glm::quat q = glm::quat_cast(glm::mat3(bone.worldDeltaMatrix));
         const glm::vec3 v(q.x, q.y, q.z);

@@ -11,7 +11,8 @@ void meshRenderBoneComposition::addRegion(std::unique_ptr<meshRenderRegion> regi
 
 void meshRenderBoneComposition::rebuildBoneTable() {
     std::unordered_map<std::string, meshBone*> table;
-    if (rootBone_) rootBone_->visitSubtree([&](meshBone& bone) { table.emplace(bone.name, &bone); });
+    if (rootBone_)
+        rootBone_->visitSubtree([&](meshBone& bone) { table.emplace(bone.name, &bone); });
     boneTable_ = std::move(table);
 }
 

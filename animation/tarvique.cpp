@@ -128,9 +128,9 @@ Tarvique::Tarvique(const TarviqueJSONDocument& document) {
     // A checked document keeps every region inside both arrays; any other builds no region.
     std::string error;
     const bool checked = validateTarviqueDocument(root, error);
-    auto regions = checked ? ReadRegions(mesh, "regions", indices.data(), restPoints.data(),
-                                         uvs.data())
-                           : std::vector<std::unique_ptr<meshRenderRegion>>();
+    auto regions = checked
+                       ? ReadRegions(mesh, "regions", indices.data(), restPoints.data(), uvs.data())
+                       : std::vector<std::unique_ptr<meshRenderRegion>>();
     if (meshBone* rootBone = composition->getRootBone()) rootBone->buildRestMatrices();
     for (auto& region : regions) composition->addRegion(std::move(region));
     composition->rebuildBoneTable();

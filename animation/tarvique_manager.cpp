@@ -77,7 +77,8 @@ void TarviqueManager::Update(float step) {
             poseClip(blendClipNames[b], blendBuffers[b].data(), clipRunTimes[blendClipNames[b]]);
         }
         for (std::size_t i = 0; i < points.size(); ++i)
-            points[i] = (1.0f - blendFactor) * blendBuffers[0][i] + blendFactor * blendBuffers[1][i];
+            points[i] =
+                (1.0f - blendFactor) * blendBuffers[0][i] + blendFactor * blendBuffers[1][i];
     } else {
         poseClip(activeClipName, points.data(), runTime);
     }
