@@ -33,16 +33,6 @@ glm::vec4 normalizedOr(const glm::vec4& v, const glm::vec4& fallback) {
 
 }  // namespace
 
-glm::vec3 dualQuatTransformPoint(const meshDualQuat& q, const glm::vec3& p) {
-    const glm::vec3 v(q.real);
-    const glm::vec3 d(q.dual);
-    const float w = q.real.w;
-    const glm::vec3 rotated =
-        p + 2.0f * w * glm::cross(v, p) + 2.0f * glm::cross(v, glm::cross(v, p));
-    const glm::vec3 moved = 2.0f * (w * d - q.dual.w * v + glm::cross(v, d));
-    return rotated + moved;
-}
-
 meshBone::meshBone(const std::string& boneName, const glm::mat4& restParent)
     : name(boneName), restParentMatrix(restParent) {}
 

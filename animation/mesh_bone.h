@@ -14,8 +14,16 @@ struct meshDualQuat {
     glm::vec4 dual{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// Applies the rigid motion of (real, dual) to p.
-glm::vec3 dualQuatTransformPoint(const meshDualQuat& q, const glm::vec3& p);
+// Applies the rigid motion of (real, dual) to p. Inline: it runs once a skinned point.
+inline glm::vec3 dualQuatTransformPoint(const meshDualQuat& q, const glm::vec3& p) {
+    const glm::vec3 v(q.real);
+    const glm::vec3 d(q.dual);
+    const float w = q.real.w;
+    const glm::vec3 rotated =
+        p + 2.0f * w * glm::cross(v, p) + 2.0f * glm::cross(v, glm::cross(v, p));
+    const glm::vec3 moved = 2.0f * (w * d - q.dual.w * v + glm::cross(v, d));
+    return rotated + moved;
+}
 
 // One bone of the tree; its subtree is owned through children. Every walk of the subtree is
 // iterative, so a deep chain of bones cannot overflow the stack.

@@ -86,8 +86,9 @@ void meshRenderRegion::skinPoints(float* output) {
         // A point without a usable blend keeps its rest position.
         if (first < last && length > 0.0f && std::isfinite(length)) {
             meshDualQuat blend;
-            blend.real = real / length;
-            blend.dual = dual / length;
+            const float inverse = 1.0f / length;
+            blend.real = real * inverse;
+            blend.dual = dual * inverse;
             p = dualQuatTransformPoint(blend, p);
         }
         float* out = output + 3 * static_cast<std::size_t>(k);
