@@ -165,3 +165,14 @@ TEST(FrameCaches, PosesFromCachedPoints) {
     clip->PoseFromFrameCache(9.0f, out, 1);
     EXPECT_EQ(out[2], 3.0f);
 }
+
+TEST(FrameCaches, AClipWithoutBoneKeysHasOneFrameAtZero) {
+    const std::string text = fixtureText();
+    const std::size_t from = text.find("\"bones\": {", text.find("\"bend\""));
+    const std::size_t to = text.find("\"meshes\"", from);
+    auto clip = clipFrom(text.substr(0, from) + "\"bones\": {},\n      " + text.substr(to), "bend");
+    EXPECT_EQ(clip->startFrame, 0.0f);
+    EXPECT_EQ(clip->endFrame, 0.0f);
+    EXPECT_EQ(clip->boneCache.frames.size(), 1u);
+    EXPECT_TRUE(clip->boneCache.frames[0].empty());
+}
