@@ -226,6 +226,35 @@ TEST_F(RasterTest, EachFrameStartsClear) {
     EXPECT_LE(v.dirtyX1, 52);
 }
 
+TEST_F(RasterTest, DegenerateInputDrawsNothingAndSpoilsNothing) {
+    begin();
+    nvgSave(ctx());
+    nvgScale(ctx(), 0, 0);
+    nvgScissor(ctx(), 0, 0, 10, 10);
+    fillRect(0, 0, 64, 64);
+    nvgStroke(ctx());
+    nvgFontFace(ctx(), "sans");
+    nvgText(ctx(), 5, 5, "zero", nullptr);
+    nvgRestore(ctx());
+    nvgFillPaint(ctx(), nvgImagePattern(ctx(), 0, 0, 0, 0, 0, 1, 1));  // no such image, no size
+    fillRect(0, 0, 64, 64);
+    nvgFillPaint(ctx(), nvgRadialGradient(ctx(), 5, 5, -3, -1, nvgRGBA(255, 0, 0, 255),
+                                          nvgRGBA(0, 0, 0, 0)));
+    fillRect(0, 0, 8, 8);
+    nvgFillPaint(ctx(), nvgBoxGradient(ctx(), 0, 0, 0, 0, -1, -1, nvgRGBA(255, 0, 0, 255),
+                                       nvgRGBA(0, 0, 0, 0)));
+    fillRect(0, 0, 8, 8);
+    nvgFillColor(ctx(), nvgRGBA(0, 255, 0, 255));
+    fillRect(40, 40, 10, 10);
+    nvgEndFrame(ctx());
+    EXPECT_EQ(pixel(45, 45).g, 255);
+    EXPECT_EQ(alpha(30, 30), 0);
+    begin();
+    fillRect(0, 0, 10, 10);
+    nvgEndFrame(ctx());
+    EXPECT_EQ(alpha(5, 5), 255);
+}
+
 class RasterTextTest : public RasterTest {
 protected:
     void useFont(const char* face, float size) {
