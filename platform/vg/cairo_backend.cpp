@@ -318,11 +318,12 @@ void CairoBackend::glyphs(NVGcontext& ctx, const State& state, float x, float ba
     const float deviceBlur = state.fontBlur * averageScale(state.xform);
     const cairo_matrix_t userToDevice = toCairo(state.xform);
 
-    // A generous box around the line in user space, taken to device units.
+    // A generous box around the line in user space, taken to device units; the glyphs are
+    // clipped to it so that nothing lands outside the rectangle the frame clears and uploads.
     const float size = state.fontSize;
-    const float ux0 = x + line.front().x - size,
-                ux1 = x + line.back().x + line.back().advance + size;
-    const float uy0 = baseline - size * 1.5f, uy1 = baseline + size;
+    const float ux0 = x + line.front().x - size * 2,
+                ux1 = x + line.back().x + line.back().advance + size * 2;
+    const float uy0 = baseline - size * 2, uy1 = baseline + size * 1.5f;
     float dx0 = 1e30f, dy0 = 1e30f, dx1 = -1e30f, dy1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
         float px, py;
@@ -366,6 +367,9 @@ void CairoBackend::glyphs(NVGcontext& ctx, const State& state, float x, float ba
             cairo_restore(cr);
             continue;
         }
+        cairo_new_path(cr);
+        cairo_rectangle(cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+        cairo_clip(cr);
         if (reach == 0) {
             paintWith(ctx, state.fill, state.alpha, area, [&] {
                 cairo_set_matrix(cr, &userToDevice);
