@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,41 @@ TEST_F(RasterTextTest, InvalidUtf8IsDrawnSafely) {
     nvgTextBox(ctx(), 5, 10, 30, invalid.c_str(), invalid.c_str() + invalid.size() - 1);
     nvgEndFrame(ctx());
     EXPECT_GT(coveredPixels(0, 0, 200, 40), 20);
+}
+
+TEST_F(RasterTextTest, RandomBytesAreSafeInEveryTextCall) {
+    std::mt19937 random(1234);
+    begin(128, 64);
+    useFont("sans", 14);
+    nvgAddFallbackFontId(ctx(), nvgFindFont(ctx(), "sans"), nvgFindFont(ctx(), "icons"));
+    for (int round = 0; round < 200; ++round) {
+        std::string text(random() % 40, '\0');
+        for (char& c : text) c = static_cast<char>(random() % 256);
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        const float width = static_cast<float>(random() % 100);
+        NVGglyphPosition pos[64];
+        const int glyphs = nvgTextGlyphPositions(ctx(), 0, 0, begin, end, pos, 64);
+        EXPECT_LE(glyphs, static_cast<int>(text.size()));
+        for (int i = 0; i < glyphs; ++i) {
+            EXPECT_GE(pos[i].str, begin);
+            EXPECT_LT(pos[i].str, end);
+        }
+        NVGtextRow rows[64];
+        const int n = nvgTextBreakLines(ctx(), begin, end, width, rows, 64);
+        const char* previous = begin;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GE(rows[i].start, previous);
+            EXPECT_LE(rows[i].end, end);
+            EXPECT_GT(rows[i].next, rows[i].start);
+            previous = rows[i].next;
+        }
+        float bounds[4];
+        nvgTextBoxBounds(ctx(), 0, 0, width, begin, end, bounds);
+        nvgTextBox(ctx(), 0, 10, width, begin, end);
+        nvgText(ctx(), 0, 30, begin, end);
+    }
+    nvgEndFrame(ctx());
 }
 
 TEST_F(RasterTextTest, BlurSpreadsTheGlyphs) {
