@@ -49,8 +49,8 @@ void writeInt(rapidjson::Document& document, rapidjson::Value& object, const std
     writeMember(document, object, key, number);
 }
 
-void writeIntArray(rapidjson::Document& document, rapidjson::Value& object,
-                   const std::string& key, const std::vector<int>& values) {
+void writeIntArray(rapidjson::Document& document, rapidjson::Value& object, const std::string& key,
+                   const std::vector<int>& values) {
     rapidjson::Value array(rapidjson::kArrayType);
     for (int value : values) array.PushBack(value, document.GetAllocator());
     writeMember(document, object, key, array);
@@ -132,8 +132,7 @@ std::vector<std::string> readStringArray(const rapidjson::Value& object, const s
         return values;
     }
     for (const rapidjson::Value& element : array->GetArray())
-        if (element.IsString())
-            values.emplace_back(element.GetString(), element.GetStringLength());
+        if (element.IsString()) values.emplace_back(element.GetString(), element.GetStringLength());
     return values;
 }
 

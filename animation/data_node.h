@@ -33,8 +33,8 @@ public:
 
 void writeInt(rapidjson::Document& document, rapidjson::Value& object, const std::string& key,
               int value);
-void writeIntArray(rapidjson::Document& document, rapidjson::Value& object,
-                   const std::string& key, const std::vector<int>& values);
+void writeIntArray(rapidjson::Document& document, rapidjson::Value& object, const std::string& key,
+                   const std::vector<int>& values);
 void writeString(rapidjson::Document& document, rapidjson::Value& object, const std::string& key,
                  const std::string& value);
 void writeStringArray(rapidjson::Document& document, rapidjson::Value& object,
@@ -47,8 +47,8 @@ void writeMember(rapidjson::Document& document, rapidjson::Value& object, const 
 
 // Writes every node and moves its object into an array under key.
 template <typename Node>
-void writeNodeArray(rapidjson::Document& document, rapidjson::Value& object,
-                    const std::string& key, std::vector<Node>& nodes) {
+void writeNodeArray(rapidjson::Document& document, rapidjson::Value& object, const std::string& key,
+                    std::vector<Node>& nodes) {
     rapidjson::Value array(rapidjson::kArrayType);
     for (Node& node : nodes) {
         node.dataWrite(document);

@@ -89,8 +89,7 @@ void vertAttachPoint::dataWrite(rapidjson::Document& document) {
     writeIntArray(document, object, "idx_group", indexGroup);
 }
 
-void vertAttachPoint::dataRead(rapidjson::Document& /*document*/,
-                               const rapidjson::Value& source) {
+void vertAttachPoint::dataRead(rapidjson::Document& /*document*/, const rapidjson::Value& source) {
     attachName = readString(source, "attach_name");
     index = readInt(source, "idx");
     indexGroup = readIntArray(source, "idx_group");
@@ -135,8 +134,8 @@ void meshAnimPoseCapture::dataRead(rapidjson::Document& /*document*/,
     const rapidjson::Value* bones = findMember(source, "bone_data", rapidjson::kObjectType);
     if (!bones) return;
     for (const auto& member : bones->GetObject()) {
-        const int id = stringToInt(std::string(member.name.GetString(),
-                                               member.name.GetStringLength()));
+        const int id =
+            stringToInt(std::string(member.name.GetString(), member.name.GetStringLength()));
         captureBonePoints points;
         points.startPoint = readGlmVec2(member.value, "start_point");
         points.endPoint = readGlmVec2(member.value, "end_point");
@@ -174,8 +173,7 @@ void meshAnimDataCapture::dataWrite(rapidjson::Document& document) {
     writeMember(document, object, "capture_data", captures);
 }
 
-void meshAnimDataCapture::dataRead(rapidjson::Document& document,
-                                   const rapidjson::Value& source) {
+void meshAnimDataCapture::dataRead(rapidjson::Document& document, const rapidjson::Value& source) {
     captureName = readString(source, "name");
     captureData.clear();
     const rapidjson::Value* captures = findMember(source, "capture_data", rapidjson::kObjectType);

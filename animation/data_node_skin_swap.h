@@ -1,11 +1,11 @@
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 namespace dataExSerialize {
 

@@ -59,15 +59,14 @@ std::string sizeName(int width, int height) {
 }
 
 // Saves count temporary frames of the given pixels; returns their paths.
-std::vector<std::string> saveFrames(const std::vector<unsigned char>& pixels, int width,
-                                    int height, int count) {
+std::vector<std::string> saveFrames(const std::vector<unsigned char>& pixels, int width, int height,
+                                    int count) {
     removeTempRecordBitmaps();
     for (int i = 0; i < count; ++i) saveRecordBitmap(pixels.data(), width, height);
     return recordFrameFiles;
 }
 
-void pngDecode(benchmark::State& state, std::vector<unsigned char> pixels, int width,
-               int height) {
+void pngDecode(benchmark::State& state, std::vector<unsigned char> pixels, int width, int height) {
     const std::vector<std::string> frames = saveFrames(pixels, width, height, 1);
     for (auto _ : state) {
         int w = 0, h = 0;
@@ -96,8 +95,8 @@ void movieExport(benchmark::State& state, int width, int height, int count) {
     platform::removeFile(path);
     removeTempRecordBitmaps();
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(count),
+                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void gifExport(benchmark::State& state, std::vector<unsigned char> pixels, int width, int height,
@@ -151,8 +150,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("saveRecordBitmap/" + name).c_str(), saveBitmap, w, h)
             ->Unit(benchmark::kMillisecond);
-        ratios.push_back({"saveRecordBitmap", name, "saveRecordBitmap/" + name,
-                          "pngDecode/scene/" + name, 1});
+        ratios.push_back(
+            {"saveRecordBitmap", name, "saveRecordBitmap/" + name, "pngDecode/scene/" + name, 1});
     }
     benchmark::RegisterBenchmark("exportMp4/1280x720", movieExport, 1280, 720, movieFrames)
         ->Unit(benchmark::kMillisecond)

@@ -13,7 +13,8 @@ std::vector<unsigned char> repeatedPixels(std::initializer_list<std::vector<unsi
                                           size_t copies) {
     std::vector<unsigned char> pixels;
     for (size_t i = 0; i < copies; ++i)
-        for (const auto& colour : colours) pixels.insert(pixels.end(), colour.begin(), colour.end());
+        for (const auto& colour : colours)
+            pixels.insert(pixels.end(), colour.begin(), colour.end());
     return pixels;
 }
 
@@ -42,7 +43,8 @@ TEST(ColorQuantTest, FewColourPalettes) {
     };
     WuColorQuant quantiser;
     for (const Case& c : cases) {
-        const ColorQuant::QuantResult* result = quantiser.quantize(c.pixels.data(), c.pixels.size());
+        const ColorQuant::QuantResult* result =
+            quantiser.quantize(c.pixels.data(), c.pixels.size());
         ASSERT_EQ(result->colorCount(), static_cast<int>(c.palette.size()));
         std::vector<std::vector<unsigned char>> palette;
         for (int k = 0; k < result->colorCount(); ++k) palette.push_back(entry(*result, k));
@@ -60,9 +62,9 @@ TEST(ColorQuantTest, ManyColoursGive255EntriesCoveringEveryCell) {
     std::vector<unsigned char> pixels;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            pixels.insert(pixels.end(), {static_cast<unsigned char>(x * 4),
-                                         static_cast<unsigned char>(y * 4),
-                                         static_cast<unsigned char>((x ^ y) * 4), 255});
+            pixels.insert(pixels.end(),
+                          {static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 4),
+                           static_cast<unsigned char>((x ^ y) * 4), 255});
     WuColorQuant quantiser;
     const ColorQuant::QuantResult* result = quantiser.quantize(pixels.data(), pixels.size());
     ASSERT_EQ(result->colorCount(), 255);
@@ -74,8 +76,8 @@ TEST(ColorQuantTest, ManyColoursGive255EntriesCoveringEveryCell) {
                 ASSERT_LT(box, 255);
             }
     for (size_t i = 0; i < pixels.size(); i += 4)
-        ++used[quantiser.cellTable()[WuColorQuant::cellIndex(pixels[i], pixels[i + 1],
-                                                             pixels[i + 2])]];
+        ++used[quantiser
+                   .cellTable()[WuColorQuant::cellIndex(pixels[i], pixels[i + 1], pixels[i + 2])]];
     for (int k = 0; k < 255; ++k) {
         EXPECT_GT(used[k], 0) << k;
         EXPECT_EQ(entry(*result, k)[3], 255);

@@ -62,8 +62,7 @@ public:
 
     DecodedGif read() {
         DecodedGif gif;
-        if (data.size() < 13 || std::string(data.begin(), data.begin() + 6) != "GIF89a")
-            return gif;
+        if (data.size() < 13 || std::string(data.begin(), data.begin() + 6) != "GIF89a") return gif;
         gif.width = data[6] | data[7] << 8;
         gif.height = data[8] | data[9] << 8;
         pos = 13;
@@ -130,7 +129,8 @@ private:
         size_t bit = 0;
         auto reset = [&] {
             table.clear();
-            for (int i = 0; i < clear + 2; ++i) table.push_back(Bytes{static_cast<unsigned char>(i)});
+            for (int i = 0; i < clear + 2; ++i)
+                table.push_back(Bytes{static_cast<unsigned char>(i)});
             size = minimum + 1;
             previous = -1;
         };
@@ -192,9 +192,23 @@ Bytes lzwImageBytes(const Bytes& indices, int width, int height) {
 // The bytes of an image block before its LZW data: control extension, descriptor, an all-black
 // colour table and the minimum code size.
 Bytes imagePrefix(int width, int height) {
-    Bytes bytes = {0x21, 0xF9, 4, 0x0D, 2, 0, 0, 0, 0x2C, 0, 0, 0, 0,
-                   static_cast<unsigned char>(width), static_cast<unsigned char>(width >> 8),
-                   static_cast<unsigned char>(height), static_cast<unsigned char>(height >> 8),
+    Bytes bytes = {0x21,
+                   0xF9,
+                   4,
+                   0x0D,
+                   2,
+                   0,
+                   0,
+                   0,
+                   0x2C,
+                   0,
+                   0,
+                   0,
+                   0,
+                   static_cast<unsigned char>(width),
+                   static_cast<unsigned char>(width >> 8),
+                   static_cast<unsigned char>(height),
+                   static_cast<unsigned char>(height >> 8),
                    0x87};
     bytes.resize(bytes.size() + 768, 0);
     bytes.push_back(8);
@@ -202,9 +216,19 @@ Bytes imagePrefix(int width, int height) {
 }
 
 DecodedGif decodeImageBlock(const Bytes& block, int width, int height) {
-    Bytes file = {'G', 'I', 'F', '8', '9', 'a', static_cast<unsigned char>(width),
-                  static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(height),
-                  static_cast<unsigned char>(height >> 8), 0, 0, 0};
+    Bytes file = {'G',
+                  'I',
+                  'F',
+                  '8',
+                  '9',
+                  'a',
+                  static_cast<unsigned char>(width),
+                  static_cast<unsigned char>(width >> 8),
+                  static_cast<unsigned char>(height),
+                  static_cast<unsigned char>(height >> 8),
+                  0,
+                  0,
+                  0};
     file.insert(file.end(), block.begin(), block.end());
     file.push_back(0x3B);
     return GifReader(file).read();
@@ -294,9 +318,9 @@ TEST(GifExportTest, FileLayoutLoopAndFrames) {
     EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {50, true}}));
 
     const Bytes bytes = readBytes(path);
-    const Bytes header = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 3, 0, 0xF0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
-                          '0', 3, 1, 0, 0, 0};
+    const Bytes header = {'G', 'I', 'F', '8', '9', 'a', 4,    0,    3,  0,   0xF0, 0,   0,
+                          0,   0,   0,   0,   0,   0,   0x21, 0xFF, 11, 'N', 'E',  'T', 'S',
+                          'C', 'A', 'P', 'E', '2', '.', '0',  3,    1,  0,   0,    0};
     ASSERT_GT(bytes.size(), header.size());
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + header.size()), header);
     EXPECT_EQ(bytes.back(), 0x3B);
