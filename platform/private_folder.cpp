@@ -18,7 +18,9 @@ std::string makePrivateFolder(const std::string& parent, const std::string& pref
     return std::string(name.data());
 }
 
-bool removeFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path) {
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
 
 bool removeEmptyFolder(const std::string& path) {
     return !path.empty() && rmdir(path.c_str()) == 0;

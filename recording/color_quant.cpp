@@ -8,7 +8,9 @@ namespace {
 constexpr int kPlane = WuColorQuant::kSide * WuColorQuant::kSide;
 constexpr int kSide = WuColorQuant::kSide;
 
-int at(int r, int g, int b) { return r * kPlane + g * kSide + b; }
+int at(int r, int g, int b) {
+    return r * kPlane + g * kSide + b;
+}
 
 template <typename T>
 T volume(const WuColorQuant::Box& box, const std::vector<T>& t) {

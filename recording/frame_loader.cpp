@@ -15,8 +15,7 @@ std::vector<unsigned char> loadRecordFrame(const std::string& path, int& width, 
     wxImage image;
     {
         wxLogNull noLog;
-        if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG) ||
-            !image.IsOk())
+        if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG) || !image.IsOk())
             return rgba;
     }
     const int w = image.GetWidth();

@@ -4,7 +4,9 @@
 
 namespace {
 
-void putByte(std::FILE* file, int value) { std::fputc(value & 0xFF, file); }
+void putByte(std::FILE* file, int value) {
+    std::fputc(value & 0xFF, file);
+}
 
 void putShort(std::FILE* file, int value) {
     putByte(file, value);

@@ -15,8 +15,8 @@ EncoderWMV::~EncoderWMV() = default;
 
 bool EncoderWMV::initSinkWriter() {
     writer = std::make_unique<platform::video::MovieWriter>(
-        outputPath, static_cast<int>(width), static_cast<int>(height),
-        static_cast<int>(kFrameRate), static_cast<std::int64_t>(kBitRate));
+        outputPath, static_cast<int>(width), static_cast<int>(height), static_cast<int>(kFrameRate),
+        static_cast<std::int64_t>(kBitRate));
     return writer->isOpen();
 }
 

@@ -13,6 +13,13 @@
 #include "platform/paths.h"
 #include "platform/private_folder.h"
 
+namespace {
+
+// libpng's PNG_FILTER_SUB: one cheap row filter instead of trying all five.
+constexpr int kPngFilterSub = 0x10;
+
+}  // namespace
+
 std::string tempRecordFolder;
 std::vector<std::string> recordFrameFiles;
 int recordFrameWidth = 0;
@@ -34,6 +41,9 @@ void saveRecordBitmap(const unsigned char* pixels, int width, int height) {
     if (!tempRecordFolder.empty() && pixels && width > 0 && height > 0) {
         wxLogNull noLog;
         std::unique_ptr<wxImage> image(rgbaToWxImage(width, height, pixels));
+        // Temporary frames favour speed over size: the recording waits for every write.
+        image->SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
+        image->SetOption(wxIMAGE_OPTION_PNG_FILTER, kPngFilterSub);
         saved = image->SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
     }
     if (!saved) {

@@ -18,13 +18,19 @@ void WinVideoRecordHelper::RecordEncodeCallback::setProgress(int value, bool /*d
     owner->percent = value;
 }
 
-bool WinVideoRecordHelper::RecordEncodeCallback::isCancelled() { return owner->cancelFlag; }
+bool WinVideoRecordHelper::RecordEncodeCallback::isCancelled() {
+    return owner->cancelFlag;
+}
 
 WinVideoRecordHelper::WinVideoRecordHelper() = default;
 
-WinVideoRecordHelper::~WinVideoRecordHelper() { stopEncoding(); }
+WinVideoRecordHelper::~WinVideoRecordHelper() {
+    stopEncoding();
+}
 
-void WinVideoRecordHelper::clearFrames() { frameImages.clear(); }
+void WinVideoRecordHelper::clearFrames() {
+    frameImages.clear();
+}
 
 void WinVideoRecordHelper::joinWorker() {
     if (worker.joinable()) worker.join();
@@ -36,8 +42,9 @@ void WinVideoRecordHelper::startEncoding() {
     try {
         worker = std::thread(&WinVideoRecordHelper::encodeFrames, this);
     } catch (const std::system_error&) {
-        std::printf("WinVideoRecordHelper::startEncoding() - ERROR! Could not start the export "
-                    "worker!\n");
+        std::printf(
+            "WinVideoRecordHelper::startEncoding() - ERROR! Could not start the export "
+            "worker!\n");
         doneFlag = true;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vg {
 namespace {
@@ -53,16 +54,39 @@ void renderBoxGradient(const NVGpaint& paint, float alpha, int x0, int y0, int w
     nvgTransformInverse(inverse, paint.xform);
     const Premultiplied in = premultiply(paint.innerColor, alpha);
     const Premultiplied out = premultiply(paint.outerColor, alpha);
+    // Colours by band position, so that a pixel costs one distance and one look-up.
+    constexpr int kSteps = 1024;
+    std::vector<std::uint32_t> table(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) table[i] = pack(in, out, static_cast<float>(i) / kSteps);
+    auto colourAt = [&](float px, float py) {
+        return table[static_cast<int>(bandPosition(paint, px, py) * kSteps + 0.5f)];
+    };
+    // Without rotation the band position only grows with |px| along a row, so a block whose
+    // ends are both fully inside (or both fully outside, away from px = 0) is one colour.
+    const bool axisAligned = inverse[1] == 0.0f && inverse[2] == 0.0f;
+    constexpr int kBlock = 8;
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stridePixels;
         const float dy = y0 + y + 0.5f;
-        float px = inverse[0] * (x0 + 0.5f) + inverse[2] * dy + inverse[4];
-        float py = inverse[1] * (x0 + 0.5f) + inverse[3] * dy + inverse[5];
-        for (int x = 0; x < width; ++x) {
-            row[x] = pack(in, out, bandPosition(paint, px, py));
-            px += inverse[0];
-            py += inverse[1];
+        const float startX = inverse[0] * (x0 + 0.5f) + inverse[2] * dy + inverse[4];
+        const float startY = inverse[1] * (x0 + 0.5f) + inverse[3] * dy + inverse[5];
+        auto pointX = [&](int x) { return startX + inverse[0] * x; };
+        auto pointY = [&](int x) { return startY + inverse[1] * x; };
+        int x = 0;
+        if (axisAligned) {
+            for (; x + kBlock <= width; x += kBlock) {
+                const float pa = pointX(x), pb = pointX(x + kBlock - 1);
+                const float ta = bandPosition(paint, pa, startY);
+                const float tb = bandPosition(paint, pb, startY);
+                const bool crossesCentre = (pa < 0) != (pb < 0);
+                if (ta == tb && (ta == 0.0f || (ta == 1.0f && !crossesCentre))) {
+                    std::fill(row + x, row + x + kBlock, ta == 0.0f ? table[0] : table[kSteps]);
+                } else {
+                    for (int i = x; i < x + kBlock; ++i) row[i] = colourAt(pointX(i), startY);
+                }
+            }
         }
+        for (; x < width; ++x) row[x] = colourAt(pointX(x), pointY(x));
     }
 }
 

@@ -50,10 +50,19 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
-void setPatternMatrix(cairo_pattern_t* p, const float* paintToDevice) {
+// A singular matrix would put Cairo into an error state for good, so such paints draw nothing.
+bool invertible(const float* t) {
+    const double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[1]) * t[2];
+    return std::isfinite(det) && std::fabs(det) > 1e-12 && std::isfinite(t[4]) &&
+           std::isfinite(t[5]);
+}
+
+bool setPatternMatrix(cairo_pattern_t* p, const float* paintToDevice) {
+    if (!invertible(paintToDevice)) return false;
     cairo_matrix_t m = toCairo(paintToDevice);
-    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) cairo_matrix_init_scale(&m, 0, 0);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;
     cairo_pattern_set_matrix(p, &m);
+    return true;
 }
 
 }  // namespace
@@ -76,7 +85,8 @@ std::unique_ptr<FontFace> CairoBackend::createFace(const unsigned char* data, st
 
 void CairoBackend::beginFrame(NVGcontext&, float width, float height, float) {
     const int w = frameSide(width), h = frameSide(height);
-    if (!surface_ || w != width_ || h != height_) {
+    if (!surface_ || w != width_ || h != height_ ||
+        cairo_status(cr_.get()) != CAIRO_STATUS_SUCCESS) {
         surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
         cr_.reset(cairo_create(surface_.get()));
         width_ = w;
@@ -131,12 +141,16 @@ void CairoBackend::applyAntiAlias(const NVGcontext& ctx, const State& state) {
 void CairoBackend::applyScissor(const State& state) {
     if (state.scissor.extent[0] < 0) return;
     cairo_t* cr = cr_.get();
-    const cairo_matrix_t m = toCairo(state.scissor.xform);
-    cairo_set_matrix(cr, &m);
+    const float ex = state.scissor.extent[0], ey = state.scissor.extent[1];
+    const float corners[4][2] = {{-ex, -ey}, {ex, -ey}, {ex, ey}, {-ex, ey}};
     cairo_new_path(cr);
-    cairo_rectangle(cr, -state.scissor.extent[0], -state.scissor.extent[1],
-                    state.scissor.extent[0] * 2, state.scissor.extent[1] * 2);
-    cairo_identity_matrix(cr);
+    for (const auto& corner : corners) {
+        float x, y;
+        nvgTransformPoint(&x, &y, state.scissor.xform, corner[0], corner[1]);
+        if (!std::isfinite(x) || !std::isfinite(y)) x = y = 0;
+        cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
     cairo_clip(cr);
 }
 
@@ -182,19 +196,22 @@ void CairoBackend::paintWith(const NVGcontext& ctx, const NVGpaint& paint, float
     switch (paint.kind) {
         case NVG_PAINT_LINEAR:
         case NVG_PAINT_RADIAL: {
-            PatternPtr p(
-                paint.kind == NVG_PAINT_LINEAR
-                    ? cairo_pattern_create_linear(0, 0, 0, paint.extent[1])
-                    : cairo_pattern_create_radial(0, 0, paint.radius, 0, 0, paint.feather));
+            PatternPtr p(paint.kind == NVG_PAINT_LINEAR
+                             ? cairo_pattern_create_linear(0, 0, 0, paint.extent[1])
+                             : cairo_pattern_create_radial(0, 0, std::max(0.0f, paint.radius), 0, 0,
+                                                           std::max(0.0f, paint.feather)));
             addStop(p.get(), 0, paint.innerColor, alpha);
             addStop(p.get(), 1, paint.outerColor, alpha);
             cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_PAD);
-            setPatternMatrix(p.get(), paint.xform);
+            if (cairo_pattern_status(p.get()) != CAIRO_STATUS_SUCCESS ||
+                !setPatternMatrix(p.get(), paint.xform))
+                break;
             cairo_set_source(cr, p.get());
             draw();
             break;
         }
         case NVG_PAINT_BOX: {
+            if (!invertible(paint.xform)) break;
             const int w = area.x1 - area.x0, h = area.y1 - area.y0;
             SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
             cairo_surface_flush(s.get());
@@ -215,7 +232,7 @@ void CairoBackend::paintWith(const NVGcontext& ctx, const NVGpaint& paint, float
             float t[6];
             nvgTransformScale(t, paint.extent[0] / data->width, paint.extent[1] / data->height);
             nvgTransformMultiply(t, paint.xform);
-            setPatternMatrix(p.get(), t);
+            if (!setPatternMatrix(p.get(), t)) break;
             const bool repeat = (data->flags & (NVG_IMAGE_REPEATX | NVG_IMAGE_REPEATY)) != 0;
             cairo_pattern_set_extend(p.get(), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
             cairo_pattern_set_filter(p.get(), (data->flags & NVG_IMAGE_NEAREST)
@@ -295,17 +312,18 @@ void CairoBackend::stroke(NVGcontext& ctx, const State& state) {
 
 void CairoBackend::glyphs(NVGcontext& ctx, const State& state, float x, float baseline,
                           const std::vector<PlacedGlyph>& line) {
-    if (!surface_ || line.empty() || !(state.fontSize > 0)) return;
+    if (!surface_ || line.empty() || !(state.fontSize > 0) || !invertible(state.xform)) return;
     cairo_t* cr = cr_.get();
     const bool smooth = (ctx.flags & NVG_ANTIALIAS) != 0;
     const float deviceBlur = state.fontBlur * averageScale(state.xform);
     const cairo_matrix_t userToDevice = toCairo(state.xform);
 
-    // A generous box around the line in user space, taken to device units.
+    // A generous box around the line in user space, taken to device units; the glyphs are
+    // clipped to it so that nothing lands outside the rectangle the frame clears and uploads.
     const float size = state.fontSize;
-    const float ux0 = x + line.front().x - size,
-                ux1 = x + line.back().x + line.back().advance + size;
-    const float uy0 = baseline - size * 1.5f, uy1 = baseline + size;
+    const float ux0 = x + line.front().x - size * 2,
+                ux1 = x + line.back().x + line.back().advance + size * 2;
+    const float uy0 = baseline - size * 2, uy1 = baseline + size * 1.5f;
     float dx0 = 1e30f, dy0 = 1e30f, dx1 = -1e30f, dy1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
         float px, py;
@@ -349,6 +367,9 @@ void CairoBackend::glyphs(NVGcontext& ctx, const State& state, float x, float ba
             cairo_restore(cr);
             continue;
         }
+        cairo_new_path(cr);
+        cairo_rectangle(cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+        cairo_clip(cr);
         if (reach == 0) {
             paintWith(ctx, state.fill, state.alpha, area, [&] {
                 cairo_set_matrix(cr, &userToDevice);

@@ -163,14 +163,23 @@ void GlComposite::draw(float frameWidth, float frameHeight, int x0, int y0, int 
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    // The state the renderer expects after the layer has drawn.
     glBindVertexArray(previousArray);
+    restoreState();
+    if (cull) glEnable(GL_CULL_FACE);
+}
+
+void GlComposite::restoreState() {
+    if (!ok()) return;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (cull) glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
 }
 
 namespace {
@@ -182,7 +191,10 @@ public:
 
 protected:
     void present(const PixelRect& dirty, float frameWidth, float frameHeight) override {
-        if (dirty.empty()) return;
+        if (dirty.empty()) {
+            composite_->restoreState();
+            return;
+        }
         composite_->upload(pixels(), stride(), width(), height(), dirty.x0, dirty.y0, dirty.x1,
                            dirty.y1);
         composite_->draw(frameWidth, frameHeight, dirty.x0, dirty.y0, dirty.x1, dirty.y1);

@@ -18,7 +18,11 @@ public:
     // Rectangle x0, y0 inclusive, x1, y1 exclusive, in pixels of the frame surface.
     void upload(const std::uint32_t* pixels, int strideBytes, int surfaceWidth, int surfaceHeight,
                 int x0, int y0, int x1, int y1);
+    // Also leaves the GL state the renderer relies on (see restoreState).
     void draw(float frameWidth, float frameHeight, int x0, int y0, int x1, int y1);
+    // Program 0, array buffer 0, texture unit 0 active with no 2D texture, blending with ONE,
+    // ONE_MINUS_SRC_ALPHA, scissor, depth and stencil tests off, unpack row length 0.
+    void restoreState();
 
 private:
     unsigned program_ = 0;

@@ -114,8 +114,7 @@ bool MovieWriter::State::open(int framesPerSecond, std::int64_t bitRate) {
     silenceLibraryLog();
     encodedWidth = width & ~1;
     encodedHeight = height & ~1;
-    if (encodedWidth < 2 || encodedHeight < 2 || framesPerSecond <= 0 || path.empty())
-        return false;
+    if (encodedWidth < 2 || encodedHeight < 2 || framesPerSecond <= 0 || path.empty()) return false;
 
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr) < 0 || !raw) return false;
@@ -130,8 +129,8 @@ bool MovieWriter::State::open(int framesPerSecond, std::int64_t bitRate) {
     frame->height = encodedHeight;
     if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
     scaler.reset(sws_getContext(encodedWidth, encodedHeight, AV_PIX_FMT_BGRA, encodedWidth,
-                                encodedHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                nullptr, nullptr));
+                                encodedHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                nullptr));
     if (!scaler) return false;
     return openFile();
 }
@@ -170,13 +169,21 @@ MovieWriter::MovieWriter(const std::string& path, int width, int height, int fra
     if (!state->open(framesPerSecond, bitRate)) state->finish();
 }
 
-MovieWriter::~MovieWriter() { state->finish(); }
+MovieWriter::~MovieWriter() {
+    state->finish();
+}
 
-bool MovieWriter::isOpen() const { return state->headerWritten; }
+bool MovieWriter::isOpen() const {
+    return state->headerWritten;
+}
 
-int MovieWriter::encodedWidth() const { return state->encodedWidth; }
+int MovieWriter::encodedWidth() const {
+    return state->encodedWidth;
+}
 
-int MovieWriter::encodedHeight() const { return state->encodedHeight; }
+int MovieWriter::encodedHeight() const {
+    return state->encodedHeight;
+}
 
 bool MovieWriter::writeFrame(const unsigned char* bgraBottomUp, std::int64_t frameIndex) {
     if (!state->headerWritten || !bgraBottomUp) return false;
@@ -184,8 +191,8 @@ bool MovieWriter::writeFrame(const unsigned char* bgraBottomUp, std::int64_t fra
     if (av_frame_make_writable(frame) < 0) return false;
     // Start at the top row and step backwards, so the picture is upright.
     const int stride = state->width * 4;
-    const uint8_t* source[1] = {bgraBottomUp + static_cast<std::ptrdiff_t>(state->height - 1) *
-                                                   stride};
+    const uint8_t* source[1] = {bgraBottomUp +
+                                static_cast<std::ptrdiff_t>(state->height - 1) * stride};
     const int sourceStride[1] = {-stride};
     sws_scale(state->scaler.get(), source, sourceStride, 0, state->encodedHeight, frame->data,
               frame->linesize);

@@ -1,10 +1,11 @@
+#include "animation/data_node.h"
+
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <string>
 
-#include "animation/data_node.h"
 #include "animation/data_node_defaults.h"
 #include "animation/data_node_records.h"
 #include "animation/data_node_skin_swap.h"
@@ -115,8 +116,8 @@ TEST(DataNodeTest, VectorReaderTakesTwoElements) {
 }
 
 TEST(DataNodeTest, MissingOrWrongKindMembersWarnAndDefault) {
-    rapidjson::Document document =
-        parse("{\"i\":\"text\",\"f\":1.5,\"s\":3,\"a\":5,\"sa\":{},\"v\":\"x\",\"ia\":[1,\"b\",2]}");
+    rapidjson::Document document = parse(
+        "{\"i\":\"text\",\"f\":1.5,\"s\":3,\"a\":5,\"sa\":{},\"v\":\"x\",\"ia\":[1,\"b\",2]}");
     testing::internal::CaptureStdout();
     EXPECT_EQ(readInt(document, "i"), 0);
     EXPECT_EQ(readInt(document, "f"), 0);
@@ -210,8 +211,9 @@ TEST(DataNodeTest, SkinSwapCollectionWritesDefault) {
     EXPECT_FALSE(collection.addSwap("Default"));
     rapidjson::Document document;
     collection.writeData(document);
-    EXPECT_EQ(toText(document),
-              "{\"skinSwapList\":{\"Default\":{\"swap\":{\"swap_items\":[],\"name\":\"Default\"}}}}");
+    EXPECT_EQ(
+        toText(document),
+        "{\"skinSwapList\":{\"Default\":{\"swap\":{\"swap_items\":[],\"name\":\"Default\"}}}}");
 }
 
 TEST(DataNodeTest, SkinSwapCollectionReads) {
@@ -269,6 +271,5 @@ public:
 TEST(DataNodeDeathTest, BasePrepareEndsTheProgram) {
     rapidjson::Document document;
     unpreparedNode node;
-    EXPECT_EXIT(node.dataPrepareWrite(document), testing::ExitedWithCode(EXIT_FAILURE),
-                "");
+    EXPECT_EXIT(node.dataPrepareWrite(document), testing::ExitedWithCode(EXIT_FAILURE), "");
 }

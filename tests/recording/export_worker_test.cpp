@@ -46,7 +46,7 @@ TEST(ProgressProtocolTest, ReportsTheSinglePrecisionPercentage) {
         bool done;
     };
     const Case cases[] = {
-        {0, 1, 0, true},   {0, 3, 0, false},   {1, 3, 33, false}, {2, 3, 66, true},
+        {0, 1, 0, true},    {0, 3, 0, false},    {1, 3, 33, false}, {2, 3, 66, true},
         {7, 10, 69, false}, {99, 100, 99, true}, {1, 25, 3, false},
     };
     for (const Case& c : cases) {

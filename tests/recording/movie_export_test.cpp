@@ -46,8 +46,8 @@ TEST(MovieExportTest, EncodesEveryFrameUpright) {
     std::ofstream(path) << "old content";
     RecordingCallback callback;
     EXPECT_TRUE(exportMp4(frames, 32, 24, path, &callback));
-    EXPECT_EQ(callback.reports,
-              (std::vector<std::pair<int, bool>>{{0, false}, {25, false}, {50, false}, {75, true}}));
+    EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{
+                                    {0, false}, {25, false}, {50, false}, {75, true}}));
 
     const DecodedMovie movie = decodeMovie(path);
     ASSERT_TRUE(movie.opened);

@@ -58,8 +58,9 @@ TEST_F(RecordFramesTest, FramesAreNumberedUprightInAPrivateFolder) {
     EXPECT_EQ(recordFrameFiles[1], (folder / "raw_img_1.png").string());
     EXPECT_EQ(recordFrameWidth, 5);
     EXPECT_EQ(recordFrameHeight, 3);
-    EXPECT_EQ(debugLines, (std::vector<std::string>{"Recording Bitmap-" + recordFrameFiles[0] + "\n",
-                                                    "Recording Bitmap-" + recordFrameFiles[1] + "\n"}));
+    EXPECT_EQ(debugLines,
+              (std::vector<std::string>{"Recording Bitmap-" + recordFrameFiles[0] + "\n",
+                                        "Recording Bitmap-" + recordFrameFiles[1] + "\n"}));
 
     int width = 0, height = 0;
     const std::vector<unsigned char> saved = readTestPng(recordFrameFiles[0], width, height);

@@ -77,6 +77,16 @@ TEST(GlComposite, BlendsPremultipliedAndRestoresTheState) {
     EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
+    // A frame that draws nothing still leaves the renderer's state.
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    nvgBeginFrame(vg, 64, 64, 1.0f);
+    nvgEndFrame(vg);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    expectNear(readPixel(10, 10), {128, 0, 127, 255});
+
     // Two contexts at once, each with its own images.
     NVGcontext* other = nvgCreateGL3(NVG_ANTIALIAS);
     ASSERT_NE(other, nullptr);

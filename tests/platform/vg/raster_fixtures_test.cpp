@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,35 @@ TEST_F(RasterTest, EachFrameStartsClear) {
     EXPECT_LE(v.dirtyX1, 52);
 }
 
+TEST_F(RasterTest, DegenerateInputDrawsNothingAndSpoilsNothing) {
+    begin();
+    nvgSave(ctx());
+    nvgScale(ctx(), 0, 0);
+    nvgScissor(ctx(), 0, 0, 10, 10);
+    fillRect(0, 0, 64, 64);
+    nvgStroke(ctx());
+    nvgFontFace(ctx(), "sans");
+    nvgText(ctx(), 5, 5, "zero", nullptr);
+    nvgRestore(ctx());
+    nvgFillPaint(ctx(), nvgImagePattern(ctx(), 0, 0, 0, 0, 0, 1, 1));  // no such image, no size
+    fillRect(0, 0, 64, 64);
+    nvgFillPaint(ctx(), nvgRadialGradient(ctx(), 5, 5, -3, -1, nvgRGBA(255, 0, 0, 255),
+                                          nvgRGBA(0, 0, 0, 0)));
+    fillRect(0, 0, 8, 8);
+    nvgFillPaint(ctx(), nvgBoxGradient(ctx(), 0, 0, 0, 0, -1, -1, nvgRGBA(255, 0, 0, 255),
+                                       nvgRGBA(0, 0, 0, 0)));
+    fillRect(0, 0, 8, 8);
+    nvgFillColor(ctx(), nvgRGBA(0, 255, 0, 255));
+    fillRect(40, 40, 10, 10);
+    nvgEndFrame(ctx());
+    EXPECT_EQ(pixel(45, 45).g, 255);
+    EXPECT_EQ(alpha(30, 30), 0);
+    begin();
+    fillRect(0, 0, 10, 10);
+    nvgEndFrame(ctx());
+    EXPECT_EQ(alpha(5, 5), 255);
+}
+
 class RasterTextTest : public RasterTest {
 protected:
     void useFont(const char* face, float size) {
@@ -337,6 +367,41 @@ TEST_F(RasterTextTest, InvalidUtf8IsDrawnSafely) {
     nvgTextBox(ctx(), 5, 10, 30, invalid.c_str(), invalid.c_str() + invalid.size() - 1);
     nvgEndFrame(ctx());
     EXPECT_GT(coveredPixels(0, 0, 200, 40), 20);
+}
+
+TEST_F(RasterTextTest, RandomBytesAreSafeInEveryTextCall) {
+    std::mt19937 random(1234);
+    begin(128, 64);
+    useFont("sans", 14);
+    nvgAddFallbackFontId(ctx(), nvgFindFont(ctx(), "sans"), nvgFindFont(ctx(), "icons"));
+    for (int round = 0; round < 200; ++round) {
+        std::string text(random() % 40, '\0');
+        for (char& c : text) c = static_cast<char>(random() % 256);
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        const float width = static_cast<float>(random() % 100);
+        NVGglyphPosition pos[64];
+        const int glyphs = nvgTextGlyphPositions(ctx(), 0, 0, begin, end, pos, 64);
+        EXPECT_LE(glyphs, static_cast<int>(text.size()));
+        for (int i = 0; i < glyphs; ++i) {
+            EXPECT_GE(pos[i].str, begin);
+            EXPECT_LT(pos[i].str, end);
+        }
+        NVGtextRow rows[64];
+        const int n = nvgTextBreakLines(ctx(), begin, end, width, rows, 64);
+        const char* previous = begin;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GE(rows[i].start, previous);
+            EXPECT_LE(rows[i].end, end);
+            EXPECT_GT(rows[i].next, rows[i].start);
+            previous = rows[i].next;
+        }
+        float bounds[4];
+        nvgTextBoxBounds(ctx(), 0, 0, width, begin, end, bounds);
+        nvgTextBox(ctx(), 0, 10, width, begin, end);
+        nvgText(ctx(), 0, 30, begin, end);
+    }
+    nvgEndFrame(ctx());
 }
 
 TEST_F(RasterTextTest, BlurSpreadsTheGlyphs) {
