@@ -11,14 +11,10 @@ namespace NMapTools {
 
 namespace {
 
-// The blurred sprite copy of the generators, kept between calls.
-struct shadingScratch {
-    cv::Mat blurred;
-};
-
-shadingScratch& scratch() {
-    thread_local shadingScratch grids;
-    return grids;
+// The generators' blurred copy of the sprite, kept between calls.
+cv::Mat& blurScratch() {
+    thread_local cv::Mat blurred;
+    return blurred;
 }
 
 // The sprite blurred count times, in a kept work matrix when a blur is needed.
@@ -29,7 +25,7 @@ const cv::Mat& blurredSprite(const cv::Mat& sprite, int blurs, cv::Mat& work) {
     return work;
 }
 
-// Light-independent constants of one shape-from-shading pass.
+// The light direction and what follows from it alone, the same for every element.
 struct shadingLight {
     float ps;
     float qs;
@@ -227,7 +223,7 @@ cv::Mat bevelFromAlpha(const cv::Mat& sprite, float scale) {
 }
 
 cv::Mat heightFromLuminance(const cv::Mat& sprite, float scale, int blurs) {
-    const cv::Mat& source = blurredSprite(sprite, blurs, scratch().blurred);
+    const cv::Mat& source = blurredSprite(sprite, blurs, blurScratch());
     cv::Mat height(sprite.rows, sprite.cols, CV_32FC1);
     cv::parallel_for_(cv::Range(0, sprite.rows), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
@@ -262,7 +258,7 @@ cv::Mat shapeFromShading(const cv::Mat& sprite, float tilt, float slant, float s
     light.flatMaxC = std::max(0.0f, (1.0f + 0.0f * ps + 0.0f * qs) / flatDenominator);
     light.flatD = -(light.psPlusQs / flatDenominator - 0.0f);
 
-    const cv::Mat& source = blurredSprite(sprite, blurs, scratch().blurred);
+    const cv::Mat& source = blurredSprite(sprite, blurs, blurScratch());
     // Stripes of at least 64 rows, one per thread.
     const int stripes = std::max(1, std::min(cv::getNumThreads(), rows / 64));
     cv::parallel_for_(
