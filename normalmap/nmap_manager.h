@@ -51,6 +51,23 @@ public:
     // Writes "specular.png" from specularMap and the sprite's alpha.
     bool saveSpecularPng(const std::string& folder) const;
 
+    // Undo history: snapshots of the maps and of "ambient.png", newest first.
+    void pushUndo(const std::string& folder);
+    void undo(const std::string& folder);
+    void redo(const std::string& folder);
+    // Rewrites "normal.png", "specular.png" and "ambient.png" after a restore; false when a
+    // file could not be written. Without a stored ambient file "ambient.png" is left alone.
+    bool refreshAfterRestore(const std::string& folder, const std::vector<char>& ambientBytes,
+                             bool ambientPresent = true);
+    // Forgets everything tied to the open project: both histories and the reference normals.
+    void resetForProjectSwitch();
+
+    // Project loading and creation, each built in a copy and taken over on success: a failed
+    // load changes neither the engine nor the folder, a failed creation writes no file.
+    bool loadSpecularData(const std::string& folder);
+    bool loadProjectFiles(const std::string& folder);
+    bool createProject(const std::string& folder, const std::string& spritePngPath);
+
     cv::Mat depthMap;
     cv::Mat textureMap;
     cv::Mat ambientMap;
