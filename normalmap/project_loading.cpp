@@ -115,7 +115,7 @@ bool loadInto(nmapManager& engine, const std::string& folder) {
     if (!readSprite(folder, engine.textureMap)) return false;
     const cv::Mat& sprite = engine.textureMap;
     if (sprite.empty() || sprite.type() != CV_8UC4) return false;
-    if (!engine.loadDepthData(folder)) return false;
+    if (!fileExists(depthDataPath(folder)) || !engine.loadDepthData(folder)) return false;
     if (engine.depthMap.type() != CV_32FC1 || !sameSize(engine.depthMap, sprite)) return false;
     if (!readProjectLayers(folder, sprite, engine.depthLayers)) return false;
     if (!engine.loadRefNormalData(folder)) return false;
