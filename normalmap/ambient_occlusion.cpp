@@ -37,7 +37,12 @@ inline float occlusionTerm(const cv::Mat& height, int i, int j) {
 // g of one element: the term added once per ray in single precision, as the rays add it.
 inline unsigned char occlusionByte(float term, int rays, float maxOcc) {
     float sum = 0.0f;
-    for (int k = 0; k < rays; ++k) sum = sum + term;
+    for (int k = 0; k < rays; ++k) {
+        const float next = sum + term;
+        // Once the term no longer changes the sum, no later ray does either.
+        if (next == sum) break;
+        sum = next;
+    }
     const float average = sum / static_cast<float>(rays);
     const float kept = average < maxOcc ? average : maxOcc;
     return truncateToByte((maxOcc - kept) / maxOcc * 255.0f);
@@ -78,7 +83,11 @@ void occlusionRow(const cv::Mat& height, int i, int rays, float maxOcc, cv::Vec4
                     }
                 const v_float32x4 term = tenth * rise;
                 v_float32x4 sum = zero;
-                for (int r = 0; r < rays; ++r) sum = sum + term;
+                for (int r = 0; r < rays; ++r) {
+                    const v_float32x4 next = sum + term;
+                    if ((r & 15) == 15 && v_check_all(next == sum)) break;
+                    sum = next;
+                }
                 const v_float32x4 average = sum / rayCount;
                 const v_float32x4 kept = v_select(average < maximum, average, maximum);
                 bytes[k] = v_trunc((maximum - kept) / maximum * full);

@@ -6,17 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace NMapTools {
 
 namespace {
 
-// Work grids of shape from shading, kept between calls (GUI thread only).
+// The blurred sprite copy of the generators, kept between calls.
 struct shadingScratch {
     cv::Mat blurred;
-    cv::Mat brightness;
-    cv::Mat height;
-    cv::Mat variance;
 };
 
 shadingScratch& scratch() {
@@ -40,6 +38,11 @@ struct shadingLight {
     float rootPqs;
     double rootPqsWide;
     float psPlusQs;
+    // Where p = q = 0 only the brightness, the variance and the height vary; with ps + qs not 0
+    // no sign of zero can tell the shortcut apart.
+    bool flatShortcut;
+    float flatMaxC;
+    float flatD;
 };
 
 // One element of a pass; the vector loop below does the same operations in the same order.
@@ -66,6 +69,17 @@ inline void shadingStep(float p, float q, float e, float z, float& s, float& zOu
 }
 
 #if CV_SIMD128 && CV_SIMD128_64F
+inline cv::v_float32x4 flatShadingVector(const cv::v_float32x4& e, const cv::v_float32x4& z,
+                                         cv::v_float32x4& s, const shadingLight& l) {
+    using namespace cv;
+    const v_float32x4 f = v_setall_f32(-1.0f) * (e - v_setall_f32(l.flatMaxC));
+    const v_float32x4 d = v_setall_f32(l.flatD);
+    const v_float32x4 sd = s * d;
+    const v_float32x4 k = sd / (v_setall_f32(1e-8f) + sd * d);
+    s = (v_setall_f32(1.0f) - k * d) * s;
+    return z + k * ((f + d * z) - d * z);
+}
+
 inline cv::v_float32x4 shadingVector(const cv::v_float32x4& p, const cv::v_float32x4& q,
                                      const cv::v_float32x4& e, const cv::v_float32x4& z,
                                      cv::v_float32x4& s, const shadingLight& l) {
@@ -97,46 +111,83 @@ inline cv::v_float32x4 shadingVector(const cv::v_float32x4& p, const cv::v_float
 }
 #endif
 
-// One pass over rows [begin, end): reads the previous heights, updates the variance in place
-// and writes the new heights times factor.
-void shadingRows(const cv::Mat& previous, const cv::Mat& brightness, cv::Mat& variance,
-                 cv::Mat& next, const shadingLight& light, float factor, int begin, int end) {
-    const int cols = previous.cols;
-    for (int i = begin; i < end; ++i) {
-        const float* z = previous.ptr<float>(i);
-        const float* zUp = i > 0 ? previous.ptr<float>(i - 1) : z;
-        const float* e = brightness.ptr<float>(i);
-        float* s = variance.ptr<float>(i);
-        float* out = next.ptr<float>(i);
-        // The first row and the first column have p = q = 0.
-        int j = 0;
-        if (i == 0) {
-            for (; j < cols; ++j) {
-                shadingStep(0.0f, 0.0f, e[j], z[j], s[j], out[j], light);
-                out[j] *= factor;
-            }
-            continue;
-        }
-        if (cols > 0) {
-            shadingStep(0.0f, 0.0f, e[0], z[0], s[0], out[0], light);
-            out[0] *= factor;
-            j = 1;
-        }
-#if CV_SIMD128 && CV_SIMD128_64F
-        const cv::v_float32x4 scale = cv::v_setall_f32(factor);
-        for (; j + 4 <= cols; j += 4) {
-            const cv::v_float32x4 zc = cv::v_load(z + j);
-            const cv::v_float32x4 p = zc - cv::v_load(z + j - 1);
-            const cv::v_float32x4 q = zc - cv::v_load(zUp + j);
-            cv::v_float32x4 sv = cv::v_load(s + j);
-            const cv::v_float32x4 zn = shadingVector(p, q, cv::v_load(e + j), zc, sv, light);
-            cv::v_store(s + j, sv);
-            cv::v_store(out + j, zn * scale);
-        }
-#endif
+// One row of a pass: reads the previous pass's heights of this row and the row above, updates
+// the variance in place and writes the new heights times factor.
+void shadingRow(const float* z, const float* zUp, bool firstRow, const float* e, float* s,
+                float* out, int cols, const shadingLight& light, float factor) {
+    // The first row and the first column have p = q = 0.
+    int j = 0;
+    if (firstRow) {
         for (; j < cols; ++j) {
-            shadingStep(z[j] - z[j - 1], z[j] - zUp[j], e[j], z[j], s[j], out[j], light);
+            shadingStep(0.0f, 0.0f, e[j], z[j], s[j], out[j], light);
             out[j] *= factor;
+        }
+        return;
+    }
+    if (cols > 0) {
+        shadingStep(0.0f, 0.0f, e[0], z[0], s[0], out[0], light);
+        out[0] *= factor;
+        j = 1;
+    }
+#if CV_SIMD128 && CV_SIMD128_64F
+    const cv::v_float32x4 scale = cv::v_setall_f32(factor);
+    for (; j + 4 <= cols; j += 4) {
+        const cv::v_float32x4 zc = cv::v_load(z + j);
+        const cv::v_float32x4 p = zc - cv::v_load(z + j - 1);
+        const cv::v_float32x4 q = zc - cv::v_load(zUp + j);
+        cv::v_float32x4 sv = cv::v_load(s + j);
+        const cv::v_float32x4 zero = cv::v_setzero_f32();
+        const bool flat = light.flatShortcut && cv::v_check_all((p == zero) & (q == zero));
+        const cv::v_float32x4 zn = flat ? flatShadingVector(cv::v_load(e + j), zc, sv, light)
+                                        : shadingVector(p, q, cv::v_load(e + j), zc, sv, light);
+        cv::v_store(s + j, sv);
+        cv::v_store(out + j, zn * scale);
+    }
+#endif
+    for (; j < cols; ++j) {
+        shadingStep(z[j] - z[j - 1], z[j] - zUp[j], e[j], z[j], s[j], out[j], light);
+        out[j] *= factor;
+    }
+}
+
+constexpr int kShadingPasses = 10;
+
+// Rows [begin, end) of the result after all passes. Pass t of row i needs pass t - 1 of rows
+// i - 1 and i only, so the passes run as a wavefront over a few rows kept in small rings; the
+// rows above begin are recomputed from the initial state, so stripes share nothing.
+void shadingStripe(const cv::Mat& source, const shadingLight& light, float scale, int begin,
+                   int end, cv::Mat& result) {
+    const int cols = source.cols;
+    const int first = std::max(0, begin - (kShadingPasses - 1));
+    constexpr int kRing = kShadingPasses;
+    std::vector<float> brightness(static_cast<size_t>(kRing) * cols);
+    std::vector<float> variance(static_cast<size_t>(kRing) * cols);
+    std::vector<float> heights(static_cast<size_t>(kShadingPasses) * 2 * cols);
+    const std::vector<float> zeroRow(cols, 0.0f);
+    const auto heightRow = [&](int pass, int row) {
+        return heights.data() + (static_cast<size_t>(pass) * 2 + (row & 1)) * cols;
+    };
+    for (int step = first; step < end + kShadingPasses - 1; ++step) {
+        for (int pass = kShadingPasses - 1; pass >= 0; --pass) {
+            const int row = step - pass;
+            // Pass t is needed from row begin - (passes - 1 - t) on.
+            if (row < std::max(first, begin - (kShadingPasses - 1 - pass)) || row >= end) continue;
+            const size_t ring = static_cast<size_t>(row % kRing) * cols;
+            float* e = brightness.data() + ring;
+            float* s = variance.data() + ring;
+            if (pass == 0) {
+                const cv::Vec4b* in = source.ptr<cv::Vec4b>(row);
+                for (int j = 0; j < cols; ++j) {
+                    e[j] = static_cast<float>(std::max({in[j][0], in[j][1], in[j][2]})) / 255.0f;
+                    s[j] = 0.01f;
+                }
+            }
+            const float* z = pass == 0 ? zeroRow.data() : heightRow(pass - 1, row);
+            const float* zUp =
+                pass == 0 || row == 0 ? zeroRow.data() : heightRow(pass - 1, row - 1);
+            const bool last = pass == kShadingPasses - 1;
+            float* out = last ? result.ptr<float>(row) : heightRow(pass, row);
+            shadingRow(z, zUp, row == 0, e, s, out, cols, light, last ? scale : 1.0f);
         }
     }
 }
@@ -211,32 +262,22 @@ cv::Mat shapeFromShading(const cv::Mat& sprite, float tilt, float slant, float s
     light.rootPqs = std::sqrt(light.pqs);
     light.rootPqsWide = std::sqrt(static_cast<double>(light.pqs));
     light.psPlusQs = ps + qs;
+    const float flatDenominator = 1.0f * light.rootPqs;
+    light.flatShortcut = light.psPlusQs != 0.0f;
+    light.flatMaxC = std::max(0.0f, (1.0f + 0.0f * ps + 0.0f * qs) / flatDenominator);
+    light.flatD = -(light.psPlusQs / flatDenominator - 0.0f);
 
-    shadingScratch& grids = scratch();
-    const cv::Mat& source = blurredSprite(sprite, blurs, grids.blurred);
-    grids.brightness.create(rows, cols, CV_32FC1);
-    for (int i = 0; i < rows; ++i) {
-        const cv::Vec4b* in = source.ptr<cv::Vec4b>(i);
-        float* e = grids.brightness.ptr<float>(i);
-        for (int j = 0; j < cols; ++j)
-            e[j] = static_cast<float>(std::max({in[j][0], in[j][1], in[j][2]})) / 255.0f;
-    }
-    grids.variance.create(rows, cols, CV_32FC1);
-    grids.variance.setTo(0.01f);
-    grids.height.create(rows, cols, CV_32FC1);
-
-    // Passes alternate between the result and the kept grid, ending in the result.
-    const int passes = 10;
-    for (int pass = 0; pass < passes; ++pass) {
-        const bool intoResult = pass % 2 == 1;
-        const cv::Mat& previous = intoResult ? grids.height : result;
-        cv::Mat& next = intoResult ? result : grids.height;
-        const float factor = pass == passes - 1 ? scale : 1.0f;
-        cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
-            shadingRows(previous, grids.brightness, grids.variance, next, light, factor,
-                        range.start, range.end);
-        });
-    }
+    const cv::Mat& source = blurredSprite(sprite, blurs, scratch().blurred);
+    // Stripes of at least 64 rows, one per thread.
+    const int stripes = std::max(1, std::min(cv::getNumThreads(), rows / 64));
+    cv::parallel_for_(
+        cv::Range(0, stripes),
+        [&](const cv::Range& range) {
+            for (int k = range.start; k < range.end; ++k)
+                shadingStripe(source, light, scale, static_cast<int>(static_cast<long>(rows) * k / stripes),
+                              static_cast<int>(static_cast<long>(rows) * (k + 1) / stripes), result);
+        },
+        stripes);
     return result;
 }
 

@@ -69,7 +69,7 @@ TEST(AmbientOcclusion, MatchesTheRayCastingBitForBit) {
         float maxOcc;
         unsigned seed;
     } cases[] = {{7, 25, 1, 5.0f, 1}, {24, 23, 5, 0.7f, 2}, {5, 40, 3, 0.05f, 3},
-                 {1, 3, 2, 1.0f, 4},  {3, 3, 7, 2.0f, 5}};
+                 {1, 3, 2, 1.0f, 4},  {3, 3, 7, 2.0f, 5},    {5, 21, 2000, 40.0f, 6}};
     for (const auto& c : cases) {
         const cv::Mat height = randomField(c.rows, c.cols, c.seed);
         sharedRandomState = 1000u + c.seed;
@@ -167,4 +167,11 @@ TEST(SpecularMap, FromAlphaAndPng) {
     EXPECT_EQ(image.at<cv::Vec4b>(0, 0), cv::Vec4b(40, 40, 40, 255));
     EXPECT_EQ(image.at<cv::Vec4b>(2, 0), cv::Vec4b(40, 40, 40, 0));
     EXPECT_EQ(image.at<cv::Vec4b>(0, 1), cv::Vec4b(40, 40, 40, 255));
+}
+
+TEST(SegmentIntersectsPolygon, StartOnTheBorder) {
+    const polygonShape square = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    EXPECT_TRUE(segmentIntersectsPolygon(square, {4, 2}, {100, 2}));
+    EXPECT_TRUE(segmentIntersectsPolygon(square, {2, 2}, {2, 2}));
+    EXPECT_FALSE(segmentIntersectsPolygon(square, {-1, 2}, {5, 2}));
 }

@@ -100,6 +100,11 @@ TEST(ShapeFromShading, MatchesTheLiteralPassesBitForBit) {
         EXPECT_TRUE(sameBytes(fast, literal)) << c.tilt << " " << c.slant;
         EXPECT_NE(cv::countNonZero(fast), 0);
     }
+    // Tall enough to be split between threads, with wide transparent (flat) areas.
+    cv::Mat tall = randomSprite(300, 21, 7);
+    tall(cv::Rect(0, 40, 12, 200)).setTo(cv::Scalar(0, 0, 0, 0));
+    EXPECT_TRUE(sameBytes(shapeFromShading(tall, 0.3f, 0.9f, 1.5f, 1),
+                          literalShapeFromShading(tall, 0.3f, 0.9f, 1.5f, 1)));
 }
 
 TEST(ShapeFromShading, FlatLightOrHorizonGivesZero) {

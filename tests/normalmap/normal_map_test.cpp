@@ -69,15 +69,16 @@ TEST(NormalImage, HigherNeighbourOnEachSide) {
 }
 
 TEST(NormalImage, RowLoopsMatchThePixelNormalBitForBit) {
-    const cv::Mat reference = [] {
-        cv::Mat image(29, 45, CV_8UC4);
+    const struct {
+        int rows, cols;
+    } sizes[] = {{1, 1}, {2, 5}, {3, 3}, {3, 18}, {18, 3}, {5, 17}, {29, 45}, {140, 37}};
+    unsigned seed = 1;
+    for (const auto& size : sizes) {
+        cv::Mat image(size.rows, size.cols, CV_8UC4);
         cv::randu(image, 0, 256);
-        cv::Mat vectors;
-        normalImageToVectors(image, vectors);
-        return vectors;
-    }();
-    for (unsigned seed : {1u, 2u, 3u}) {
-        const cv::Mat height = randomField(29, 45, seed);
+        cv::Mat reference;
+        normalImageToVectors(image, reference);
+        const cv::Mat height = randomField(size.rows, size.cols, seed++);
         for (bool blend : {false, true}) {
             cv::Mat fast;
             computeNormals(height, blend ? reference : cv::Mat(), 3.0f, fast);
@@ -87,7 +88,7 @@ TEST(NormalImage, RowLoopsMatchThePixelNormalBitForBit) {
                     const cv::Vec3f offset =
                         blend ? cv::Vec3f(3.0f * r[0], 3.0f * r[1], 3.0f * r[2]) : cv::Vec3f();
                     ASSERT_EQ(fast.at<cv::Vec4b>(i, j), pixelNormal(height, offset, i, j))
-                        << seed << " " << blend << " " << i << "," << j;
+                        << size.rows << "x" << size.cols << " " << blend << " " << i << "," << j;
                 }
         }
     }
