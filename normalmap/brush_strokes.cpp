@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "normalmap/byte_conversion.h"
 #include "normalmap/height_generation.h"
@@ -128,9 +129,16 @@ void patternBrush(cv::Mat& target, const cv::Mat& base, const cv::Mat& pattern, 
     if (pattern.empty() || pattern.type() != CV_8UC4) return;
     if (!sameShape(target, base, CV_32FC1) || !centreInside(target, cx, cy)) return;
     const brushFootprint footprint = footprintFor(target, r, f, cx, cy);
+    if (footprint.empty()) return;
+    // The pattern row depends on i alone and the column on j alone.
+    std::vector<int> patternRows, patternCols;
+    for (int i = footprint.rowBegin; i <= footprint.rowEnd; ++i)
+        patternRows.push_back(patternIndex(i, pattern.rows, scale));
+    for (int j = footprint.colBegin; j <= footprint.colEnd; ++j)
+        patternCols.push_back(patternIndex(j, pattern.cols, scale));
     forEachInFootprint(footprint, [&](int i, int j, bool full, float w) {
-        const cv::Vec4b p = pattern.at<cv::Vec4b>(patternIndex(i, pattern.rows, scale),
-                                                  patternIndex(j, pattern.cols, scale));
+        const cv::Vec4b p = pattern.at<cv::Vec4b>(patternRows[i - footprint.rowBegin],
+                                                  patternCols[j - footprint.colBegin]);
         const float brightness = static_cast<float>(p[0] + p[1] + p[2] + p[3]) / 1020.0f;
         const float under = base.at<float>(i, j);
         const float goal = under + brightness * intensity;
