@@ -92,8 +92,7 @@ void occlusionRow(const cv::Mat& height, int i, int rays, float maxOcc, cv::Vec4
                 const v_float32x4 kept = v_select(average < maximum, average, maximum);
                 bytes[k] = v_trunc((maximum - kept) / maximum * full);
             }
-            const v_uint8x16 g =
-                v_pack_u(v_pack(bytes[0], bytes[1]), v_pack(bytes[2], bytes[3]));
+            const v_uint8x16 g = v_pack_u(v_pack(bytes[0], bytes[1]), v_pack(bytes[2], bytes[3]));
             v_store_interleave(reinterpret_cast<uchar*>(out + j), g, g, g, opaque);
         }
 #endif
@@ -123,8 +122,8 @@ cv::Mat computeAmbientOcclusion(const cv::Mat& height, int rays, float maxOcc) {
     const int cols = height.cols;
     cv::Mat out(rows, cols, CV_8UC4);
     if (rays > 0)
-        sharedRandomState = advanceRandomState(
-            sharedRandomState, static_cast<std::uint64_t>(rows) * cols * rays);
+        sharedRandomState =
+            advanceRandomState(sharedRandomState, static_cast<std::uint64_t>(rows) * cols * rays);
     // Without rays or without a positive maximum there is nothing to divide by.
     if (maxOcc <= 0.0f || rays <= 0) {
         const unsigned char g = maxOcc <= 0.0f ? 0 : 255;
@@ -138,8 +137,7 @@ cv::Mat computeAmbientOcclusion(const cv::Mat& height, int rays, float maxOcc) {
     return out;
 }
 
-bool nmapManager::generateAmbientPng(const std::string& folder, int rays, float maxOcc,
-                                     int blurs) {
+bool nmapManager::generateAmbientPng(const std::string& folder, int rays, float maxOcc, int blurs) {
     cv::Mat& height = combinedScratch_.mat;
     combineDepthInto(height);
     cv::Mat image = computeAmbientOcclusion(height, rays, maxOcc);
