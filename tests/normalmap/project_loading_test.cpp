@@ -368,3 +368,22 @@ TEST_F(ProjectFolder, DamagedFilesFailTheLoadAndChangeNothing) {
         project = saved;
     }
 }
+
+// After a switch neither an undo nor a save carries the earlier project into the new folder.
+TEST_F(ProjectFolder, SwitchLeavesNothingOfTheEarlierProject) {
+    std::filesystem::remove(file("ref_normal.data"));
+    TempFolder other;
+    nmapManager engine = openEngine();
+    engine.undoList.clear();
+    engine.redoList.clear();
+    engine.pushUndo(other.path());
+    engine.redoList.push_back(engine.undoList.front());
+    ASSERT_TRUE(engine.loadProjectFiles(project));
+    const std::string normal = readText(file("normal.png"));
+    engine.undo(project);
+    engine.redo(project);
+    EXPECT_EQ(readText(file("normal.png")), normal);
+    EXPECT_TRUE(sameBytes(engine.depthMap, creator.depthMap));
+    EXPECT_TRUE(engine.saveRefNormalData(project));
+    EXPECT_FALSE(fileExists(file("ref_normal.data")));
+}
