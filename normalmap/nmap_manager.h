@@ -51,6 +51,19 @@ public:
     // Writes "specular.png" from specularMap and the sprite's alpha.
     bool saveSpecularPng(const std::string& folder) const;
 
+    cv::Mat depthMap;
+    cv::Mat textureMap;
+    cv::Mat ambientMap;
+    cv::Mat specularMap;
+    cv::Mat refNormalMap;
+    std::vector<cv::Mat> depthLayers;
+    std::list<nmapSnapshot> undoList;
+    std::list<nmapSnapshot> redoList;
+    int maxUndo = 10;
+    bool useRefNormal = false;
+    float refNormalStrength = 3.0f;
+    bool alphaMaskDepth = false;
+
     // Undo history: snapshots of the maps and of "ambient.png", newest first.
     void pushUndo(const std::string& folder);
     void undo(const std::string& folder);
@@ -64,22 +77,11 @@ public:
 
     // Project loading and creation, each built in a copy and taken over on success: a failed
     // load changes neither the engine nor the folder, a failed creation writes no file.
+    // specularMap from "specular.data", else from the sprite's alpha; false (mask unchanged)
+    // when the document is damaged or the mask does not fit textureMap.
     bool loadSpecularData(const std::string& folder);
     bool loadProjectFiles(const std::string& folder);
     bool createProject(const std::string& folder, const std::string& spritePngPath);
-
-    cv::Mat depthMap;
-    cv::Mat textureMap;
-    cv::Mat ambientMap;
-    cv::Mat specularMap;
-    cv::Mat refNormalMap;
-    std::vector<cv::Mat> depthLayers;
-    std::list<nmapSnapshot> undoList;
-    std::list<nmapSnapshot> redoList;
-    int maxUndo = 10;
-    bool useRefNormal = false;
-    float refNormalStrength = 3.0f;
-    bool alphaMaskDepth = false;
 
 private:
     // The combined height into target, reusing its buffer.
