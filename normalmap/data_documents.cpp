@@ -1,7 +1,7 @@
 #include <exception>
 #include <functional>
-#include <vector>
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "normalmap/atomic_write.h"
 #include "normalmap/file_utils.h"

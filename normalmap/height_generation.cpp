@@ -94,11 +94,11 @@ inline cv::v_float32x4 shadingVector(const cv::v_float32x4& p, const cv::v_float
     const v_float32x4 sum = p + q;
     const v_float32x4 quotientDenominator = v_sqrt(pq * pq * pq) * rootPqs;
     const v_float32x4 term = v_setall_f32(l.psPlusQs) / denominator;
-    const v_float64x2 quotientLo = v_cvt_f64(sum) * (one + v_cvt_f64(pps) + v_cvt_f64(qqs)) /
-                                   v_cvt_f64(quotientDenominator);
-    const v_float64x2 quotientHi =
-        v_cvt_f64_high(sum) * (one + v_cvt_f64_high(pps) + v_cvt_f64_high(qqs)) /
-        v_cvt_f64_high(quotientDenominator);
+    const v_float64x2 quotientLo =
+        v_cvt_f64(sum) * (one + v_cvt_f64(pps) + v_cvt_f64(qqs)) / v_cvt_f64(quotientDenominator);
+    const v_float64x2 quotientHi = v_cvt_f64_high(sum) *
+                                   (one + v_cvt_f64_high(pps) + v_cvt_f64_high(qqs)) /
+                                   v_cvt_f64_high(quotientDenominator);
     const v_float64x2 minusOneWide = v_setall_f64(-1.0);
     const v_float32x4 d = v_cvt_f32(minusOneWide * (v_cvt_f64(term) - quotientLo),
                                     minusOneWide * (v_cvt_f64_high(term) - quotientHi));
