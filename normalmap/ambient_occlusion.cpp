@@ -66,34 +66,44 @@ void occlusionRow(const cv::Mat& height, int i, int rays, float maxOcc, cv::Vec4
         const v_float32x4 rayCount = v_setall_f32(static_cast<float>(rays));
         const v_float32x4 maximum = v_setall_f32(maxOcc), full = v_setall_f32(255.0f);
         const v_uint8x16 opaque = v_setall_u8(255);
-        static const int kColumns[4] = {-2, -1, 1, 2};
         for (; j + 16 <= cols - 2; j += 16) {
-            v_int32x4 bytes[4];
+            v_float32x4 term[4];
             for (int k = 0; k < 4; ++k) {
                 const int c = j + 4 * k;
                 const v_float32x4 centre = v_load(centreRow + c);
-                v_float32x4 rise = zero;
-                v_float32x4 found = zero == v_setall_f32(1.0f);
-                for (const float* row : rowsAround)
-                    for (int dy : kColumns) {
-                        const v_float32x4 d = v_load(row + c + dy) - centre;
-                        const v_float32x4 higher = d > zero;
-                        rise = v_select(higher & ~found, d, rise);
-                        found = found | higher;
-                    }
-                const v_float32x4 term = tenth * rise;
-                v_float32x4 sum = zero;
-                for (int r = 0; r < rays; ++r) {
-                    const v_float32x4 next = sum + term;
-                    if ((r & 15) == 15 && v_check_all(next == sum)) break;
-                    sum = next;
+                // The first of two candidates that rises above the centre; associative, so the
+                // sixteen neighbours reduce as a tree in list order.
+                const auto first = [&centre](const v_float32x4& a, const v_float32x4& b) {
+                    return v_select(a > centre, a, b);
+                };
+                v_float32x4 rowFirst[4];
+                for (int r = 0; r < 4; ++r) {
+                    const float* row = rowsAround[r] + c;
+                    rowFirst[r] = first(first(v_load(row - 2), v_load(row - 1)),
+                                        first(v_load(row + 1), v_load(row + 2)));
                 }
-                const v_float32x4 average = sum / rayCount;
+                const v_float32x4 winner =
+                    first(first(rowFirst[0], rowFirst[1]), first(rowFirst[2], rowFirst[3]));
+                const v_float32x4 rise = winner - centre;
+                term[k] = tenth * v_select(winner > centre, rise, zero);
+            }
+            v_float32x4 sum[4] = {zero, zero, zero, zero};
+            for (int r = 0; r < rays; ++r) {
+                v_float32x4 next[4];
+                for (int k = 0; k < 4; ++k) next[k] = sum[k] + term[k];
+                if ((r & 15) == 15 && v_check_all(next[0] == sum[0]) &&
+                    v_check_all(next[1] == sum[1]) && v_check_all(next[2] == sum[2]) &&
+                    v_check_all(next[3] == sum[3]))
+                    break;
+                for (int k = 0; k < 4; ++k) sum[k] = next[k];
+            }
+            v_int32x4 bytes[4];
+            for (int k = 0; k < 4; ++k) {
+                const v_float32x4 average = sum[k] / rayCount;
                 const v_float32x4 kept = v_select(average < maximum, average, maximum);
                 bytes[k] = v_trunc((maximum - kept) / maximum * full);
             }
-            const v_uint8x16 g =
-                v_pack_u(v_pack(bytes[0], bytes[1]), v_pack(bytes[2], bytes[3]));
+            const v_uint8x16 g = v_pack_u(v_pack(bytes[0], bytes[1]), v_pack(bytes[2], bytes[3]));
             v_store_interleave(reinterpret_cast<uchar*>(out + j), g, g, g, opaque);
         }
 #endif
@@ -123,8 +133,8 @@ cv::Mat computeAmbientOcclusion(const cv::Mat& height, int rays, float maxOcc) {
     const int cols = height.cols;
     cv::Mat out(rows, cols, CV_8UC4);
     if (rays > 0)
-        sharedRandomState = advanceRandomState(
-            sharedRandomState, static_cast<std::uint64_t>(rows) * cols * rays);
+        sharedRandomState =
+            advanceRandomState(sharedRandomState, static_cast<std::uint64_t>(rows) * cols * rays);
     // Without rays or without a positive maximum there is nothing to divide by.
     if (maxOcc <= 0.0f || rays <= 0) {
         const unsigned char g = maxOcc <= 0.0f ? 0 : 255;
@@ -138,8 +148,7 @@ cv::Mat computeAmbientOcclusion(const cv::Mat& height, int rays, float maxOcc) {
     return out;
 }
 
-bool nmapManager::generateAmbientPng(const std::string& folder, int rays, float maxOcc,
-                                     int blurs) {
+bool nmapManager::generateAmbientPng(const std::string& folder, int rays, float maxOcc, int blurs) {
     cv::Mat& height = combinedScratch_.mat;
     combineDepthInto(height);
     cv::Mat image = computeAmbientOcclusion(height, rays, maxOcc);

@@ -9,7 +9,9 @@ namespace NMapTools {
 namespace {
 
 // The suffix leaves the file's own extension in front, so no reader guesses another format.
-std::string temporaryPathFor(const std::string& path) { return path + ".tmp"; }
+std::string temporaryPathFor(const std::string& path) {
+    return path + ".tmp";
+}
 
 void removeQuietly(const std::string& path) {
     std::error_code error;

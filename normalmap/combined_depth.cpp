@@ -1,5 +1,4 @@
 #include <opencv2/core.hpp>
-
 #include <vector>
 
 #include "normalmap/nmap_manager.h"

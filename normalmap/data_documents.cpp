@@ -1,7 +1,7 @@
-#include <opencv2/core.hpp>
-
 #include <exception>
 #include <functional>
+#include <opencv2/core.hpp>
+#include <vector>
 
 #include "normalmap/atomic_write.h"
 #include "normalmap/file_utils.h"
@@ -28,10 +28,15 @@ bool writeDocument(const std::string& path, const std::function<void(cv::FileSto
     return writeBytesReplacing(path, text);
 }
 
-// Opens a document for reading; false when it does not exist or does not parse.
+// Opens a document for reading; false when it does not exist or does not parse. The bytes are
+// read here so that the library never reports a missing file itself.
 bool openDocument(const std::string& path, cv::FileStorage& storage) {
+    if (!fileExists(path)) return false;
+    const std::vector<char> bytes = readFileBytes(path);
+    if (bytes.empty()) return false;
     try {
-        return storage.open(path, cv::FileStorage::READ);
+        return storage.open(std::string(bytes.begin(), bytes.end()),
+                            cv::FileStorage::READ | cv::FileStorage::MEMORY);
     } catch (const std::exception&) {
         return false;
     }
@@ -70,7 +75,9 @@ bool readInteger(const cv::FileNode& node, int& value) {
     return false;
 }
 
-std::string layerNodeName(int index) { return "Layer_" + intToString(index); }
+std::string layerNodeName(int index) {
+    return "Layer_" + intToString(index);
+}
 
 }  // namespace
 
@@ -97,8 +104,9 @@ bool nmapManager::saveRefNormalData(const std::string& folder) const {
 }
 
 bool nmapManager::saveSpecularData(const std::string& folder) const {
-    return writeDocument(specularDataPath(folder),
-                         [this](cv::FileStorage& storage) { storage << "specular" << specularMap; });
+    return writeDocument(specularDataPath(folder), [this](cv::FileStorage& storage) {
+        storage << "specular" << specularMap;
+    });
 }
 
 namespace {
@@ -115,7 +123,8 @@ bool loadDepthDataUnguarded(nmapManager& engine, const std::string& folder) {
 bool loadLayersDataUnguarded(nmapManager& engine, const std::string& folder) {
     engine.depthLayers.clear();
     const auto useDefault = [&engine](bool result) {
-        engine.depthLayers.assign(1, cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1));
+        engine.depthLayers.assign(
+            1, cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1));
         return result;
     };
     const std::string path = layersDataPath(folder);

@@ -1,25 +1,20 @@
 #include "normalmap/height_generation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace NMapTools {
 
 namespace {
 
-// The blurred sprite copy of the generators, kept between calls.
-struct shadingScratch {
-    cv::Mat blurred;
-};
-
-shadingScratch& scratch() {
-    thread_local shadingScratch grids;
-    return grids;
+// The generators' blurred copy of the sprite, kept between calls.
+cv::Mat& blurScratch() {
+    thread_local cv::Mat blurred;
+    return blurred;
 }
 
 // The sprite blurred count times, in a kept work matrix when a blur is needed.
@@ -30,13 +25,12 @@ const cv::Mat& blurredSprite(const cv::Mat& sprite, int blurs, cv::Mat& work) {
     return work;
 }
 
-// Light-independent constants of one shape-from-shading pass.
+// The light direction and what follows from it alone, the same for every element.
 struct shadingLight {
     float ps;
     float qs;
     float pqs;
     float rootPqs;
-    double rootPqsWide;
     float psPlusQs;
     // Where p = q = 0 only the brightness, the variance and the height vary; with ps + qs not 0
     // no sign of zero can tell the shortcut apart.
@@ -46,22 +40,21 @@ struct shadingLight {
 };
 
 // One element of a pass; the vector loop below does the same operations in the same order.
+// The products are single precision; the sums of pq, the numerator of the quotient, the quotient
+// and the difference that gives d are double precision, rounded back where they are stored.
 inline void shadingStep(float p, float q, float e, float z, float& s, float& zOut,
                         const shadingLight& l) {
-    const float pq = static_cast<float>(1.0 + static_cast<double>(p) * p +
-                                        static_cast<double>(q) * q);
+    const float pq = static_cast<float>(1.0 + static_cast<double>(p * p) + (q * q));
     const float rootPq = std::sqrt(pq);
     const float denominator = rootPq * l.rootPqs;
-    const float linear = 1.0f + p * l.ps + q * l.qs;
-    const float c = linear / denominator;
+    const float c = (1.0f + p * l.ps + q * l.qs) / denominator;
     // In double and rounded back this equals the single-precision difference.
     const float f = -(e - std::max(0.0f, c));
-    const double pqWide = pq;
-    const float quotient = static_cast<float>(
-        (static_cast<double>(p) + q) *
-        (1.0 + static_cast<double>(p) * l.ps + static_cast<double>(q) * l.qs) /
-        (std::sqrt(pqWide * pqWide * pqWide) * l.rootPqsWide));
-    const float d = -(l.psPlusQs / denominator - quotient);
+    const double numerator =
+        static_cast<double>(p + q) * (1.0 + static_cast<double>(p * l.ps) + (q * l.qs));
+    const float quotientDenominator = std::sqrt(pq * pq * pq) * l.rootPqs;
+    const double quotient = numerator / quotientDenominator;
+    const float d = static_cast<float>(-(static_cast<double>(l.psPlusQs / denominator) - quotient));
     const float sd = s * d;
     const float k = sd / (1e-8f + sd * d);
     s = (1.0f - k * d) * s;
@@ -85,25 +78,26 @@ inline cv::v_float32x4 shadingVector(const cv::v_float32x4& p, const cv::v_float
                                      cv::v_float32x4& s, const shadingLight& l) {
     using namespace cv;
     const v_float64x2 one = v_setall_f64(1.0);
-    const v_float64x2 pLo = v_cvt_f64(p), pHi = v_cvt_f64_high(p);
-    const v_float64x2 qLo = v_cvt_f64(q), qHi = v_cvt_f64_high(q);
-    const v_float32x4 pq = v_cvt_f32(one + pLo * pLo + qLo * qLo, one + pHi * pHi + qHi * qHi);
-    const v_float32x4 rootPq = v_sqrt(pq);
-    const v_float32x4 denominator = rootPq * v_setall_f32(l.rootPqs);
-    const v_float32x4 linear = v_setall_f32(1.0f) + p * v_setall_f32(l.ps) +
-                               q * v_setall_f32(l.qs);
-    const v_float32x4 c = linear / denominator;
+    const v_float32x4 pp = p * p, qq = q * q;
+    const v_float32x4 pq = v_cvt_f32(one + v_cvt_f64(pp) + v_cvt_f64(qq),
+                                     one + v_cvt_f64_high(pp) + v_cvt_f64_high(qq));
+    const v_float32x4 rootPqs = v_setall_f32(l.rootPqs);
+    const v_float32x4 denominator = v_sqrt(pq) * rootPqs;
+    const v_float32x4 pps = p * v_setall_f32(l.ps), qqs = q * v_setall_f32(l.qs);
+    const v_float32x4 c = (v_setall_f32(1.0f) + pps + qqs) / denominator;
     const v_float32x4 minusOne = v_setall_f32(-1.0f);
     const v_float32x4 f = minusOne * (e - v_max(c, v_setzero_f32()));
-    const v_float64x2 psWide = v_setall_f64(l.ps), qsWide = v_setall_f64(l.qs);
-    const v_float64x2 rootPqsWide = v_setall_f64(l.rootPqsWide);
-    const v_float64x2 pqLo = v_cvt_f64(pq), pqHi = v_cvt_f64_high(pq);
-    const v_float64x2 quotientLo = (pLo + qLo) * (one + pLo * psWide + qLo * qsWide) /
-                                   (v_sqrt(pqLo * pqLo * pqLo) * rootPqsWide);
-    const v_float64x2 quotientHi = (pHi + qHi) * (one + pHi * psWide + qHi * qsWide) /
-                                   (v_sqrt(pqHi * pqHi * pqHi) * rootPqsWide);
-    const v_float32x4 quotient = v_cvt_f32(quotientLo, quotientHi);
-    const v_float32x4 d = minusOne * (v_setall_f32(l.psPlusQs) / denominator - quotient);
+    const v_float32x4 sum = p + q;
+    const v_float32x4 quotientDenominator = v_sqrt(pq * pq * pq) * rootPqs;
+    const v_float32x4 term = v_setall_f32(l.psPlusQs) / denominator;
+    const v_float64x2 quotientLo =
+        v_cvt_f64(sum) * (one + v_cvt_f64(pps) + v_cvt_f64(qqs)) / v_cvt_f64(quotientDenominator);
+    const v_float64x2 quotientHi = v_cvt_f64_high(sum) *
+                                   (one + v_cvt_f64_high(pps) + v_cvt_f64_high(qqs)) /
+                                   v_cvt_f64_high(quotientDenominator);
+    const v_float64x2 minusOneWide = v_setall_f64(-1.0);
+    const v_float32x4 d = v_cvt_f32(minusOneWide * (v_cvt_f64(term) - quotientLo),
+                                    minusOneWide * (v_cvt_f64_high(term) - quotientHi));
     const v_float32x4 sd = s * d;
     const v_float32x4 k = sd / (v_setall_f32(1e-8f) + sd * d);
     s = (v_setall_f32(1.0f) - k * d) * s;
@@ -229,7 +223,7 @@ cv::Mat bevelFromAlpha(const cv::Mat& sprite, float scale) {
 }
 
 cv::Mat heightFromLuminance(const cv::Mat& sprite, float scale, int blurs) {
-    const cv::Mat& source = blurredSprite(sprite, blurs, scratch().blurred);
+    const cv::Mat& source = blurredSprite(sprite, blurs, blurScratch());
     cv::Mat height(sprite.rows, sprite.cols, CV_32FC1);
     cv::parallel_for_(cv::Range(0, sprite.rows), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
@@ -244,8 +238,7 @@ cv::Mat heightFromLuminance(const cv::Mat& sprite, float scale, int blurs) {
     return height;
 }
 
-cv::Mat shapeFromShading(const cv::Mat& sprite, float tilt, float slant, float scale,
-                         int blurs) {
+cv::Mat shapeFromShading(const cv::Mat& sprite, float tilt, float slant, float scale, int blurs) {
     const int rows = sprite.rows;
     const int cols = sprite.cols;
     cv::Mat result = makeFloatGrid(rows, cols);
@@ -257,25 +250,24 @@ cv::Mat shapeFromShading(const cv::Mat& sprite, float tilt, float slant, float s
     shadingLight light;
     light.ps = ps;
     light.qs = qs;
-    light.pqs = static_cast<float>(1.0 + static_cast<double>(ps) * ps +
-                                   static_cast<double>(qs) * qs);
+    light.pqs = static_cast<float>(1.0 + static_cast<double>(ps * ps) + (qs * qs));
     light.rootPqs = std::sqrt(light.pqs);
-    light.rootPqsWide = std::sqrt(static_cast<double>(light.pqs));
     light.psPlusQs = ps + qs;
     const float flatDenominator = 1.0f * light.rootPqs;
     light.flatShortcut = light.psPlusQs != 0.0f;
     light.flatMaxC = std::max(0.0f, (1.0f + 0.0f * ps + 0.0f * qs) / flatDenominator);
     light.flatD = -(light.psPlusQs / flatDenominator - 0.0f);
 
-    const cv::Mat& source = blurredSprite(sprite, blurs, scratch().blurred);
+    const cv::Mat& source = blurredSprite(sprite, blurs, blurScratch());
     // Stripes of at least 64 rows, one per thread.
     const int stripes = std::max(1, std::min(cv::getNumThreads(), rows / 64));
     cv::parallel_for_(
         cv::Range(0, stripes),
         [&](const cv::Range& range) {
             for (int k = range.start; k < range.end; ++k)
-                shadingStripe(source, light, scale, static_cast<int>(static_cast<long>(rows) * k / stripes),
-                              static_cast<int>(static_cast<long>(rows) * (k + 1) / stripes), result);
+                shadingStripe(
+                    source, light, scale, static_cast<int>(static_cast<long>(rows) * k / stripes),
+                    static_cast<int>(static_cast<long>(rows) * (k + 1) / stripes), result);
         },
         stripes);
     return result;

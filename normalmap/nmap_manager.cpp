@@ -1,9 +1,8 @@
 #include "normalmap/nmap_manager.h"
 
-#include <opencv2/core.hpp>
-
 #include <algorithm>
 #include <cstdlib>
+#include <opencv2/core.hpp>
 
 namespace NMapTools {
 

@@ -64,6 +64,25 @@ public:
     float refNormalStrength = 3.0f;
     bool alphaMaskDepth = false;
 
+    // Undo history: snapshots of the maps and of "ambient.png", newest first.
+    void pushUndo(const std::string& folder);
+    void undo(const std::string& folder);
+    void redo(const std::string& folder);
+    // Rewrites "normal.png", "specular.png" and "ambient.png" after a restore; false when a
+    // file could not be written. Without a stored ambient file "ambient.png" is left alone.
+    bool refreshAfterRestore(const std::string& folder, const std::vector<char>& ambientBytes,
+                             bool ambientPresent = true);
+    // Forgets everything tied to the open project: both histories and the reference normals.
+    void resetForProjectSwitch();
+
+    // Project loading and creation, each built in a copy and taken over on success: a failed
+    // load changes neither the engine nor the folder, a failed creation writes no file.
+    // specularMap from "specular.data", else from the sprite's alpha; false (mask unchanged)
+    // when the document is damaged or the mask does not fit textureMap.
+    bool loadSpecularData(const std::string& folder);
+    bool loadProjectFiles(const std::string& folder);
+    bool createProject(const std::string& folder, const std::string& spritePngPath);
+
 private:
     // The combined height into target, reusing its buffer.
     void combineDepthInto(cv::Mat& target) const;

@@ -13,6 +13,8 @@ struct nmapSnapshot {
     cv::Mat sprite;
     cv::Mat specular;
     std::vector<char> ambientPngBytes;
+    // False when "ambient.png" could not be read; a restore then leaves the file alone.
+    bool ambientPngPresent = true;
     std::vector<cv::Mat> layers;
 };
 

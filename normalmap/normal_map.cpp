@@ -1,9 +1,8 @@
 #include "normalmap/normal_map.h"
 
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
-
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -72,8 +71,8 @@ void computeEdges(const float* nearRow, const float* farRow, int shift, bool dia
 
 // The three edge kinds between row g and row g + 1.
 struct rowGap {
-    edgeTerms straight;   // (g, j) - (g + 1, j)
-    edgeTerms diagonal;   // (g, j) - (g + 1, j + 1)
+    edgeTerms straight;      // (g, j) - (g + 1, j)
+    edgeTerms diagonal;      // (g, j) - (g + 1, j + 1)
     edgeTerms antiDiagonal;  // (g, j) - (g + 1, j - 1)
 
     void compute(const float* nearRow, const float* farRow, int cols) {
@@ -153,7 +152,8 @@ void interiorRow(const rowGap& above, const rowGap& below, const edgeTerms& acro
         }
         v_uint8x16 channel[3];
         for (int m = 0; m < 3; ++m)
-            channel[m] = v_pack_u(v_pack(bytes[m][0], bytes[m][1]), v_pack(bytes[m][2], bytes[m][3]));
+            channel[m] =
+                v_pack_u(v_pack(bytes[m][0], bytes[m][1]), v_pack(bytes[m][2], bytes[m][3]));
         v_store_interleave(reinterpret_cast<uchar*>(out + j), channel[0], channel[1], channel[2],
                            opaque);
     }
@@ -215,8 +215,7 @@ cv::Vec4b pixelNormal(const cv::Mat& height, const cv::Vec3f& offset, int i, int
     return encodeNormal(sx + offset[0], sy + offset[1], sz + offset[2]);
 }
 
-void computeNormals(const cv::Mat& height, const cv::Mat& reference, float strength,
-                    cv::Mat& out) {
+void computeNormals(const cv::Mat& height, const cv::Mat& reference, float strength, cv::Mat& out) {
     const int rows = height.rows;
     const int cols = height.cols;
     out.create(rows, cols, CV_8UC4);
@@ -230,8 +229,7 @@ void computeNormals(const cv::Mat& height, const cv::Mat& reference, float stren
         edgeTerms across;
         across.resize(cols);
         if (range.start > 0 && range.start < rows - 1)
-            above.compute(height.ptr<float>(range.start - 1), height.ptr<float>(range.start),
-                          cols);
+            above.compute(height.ptr<float>(range.start - 1), height.ptr<float>(range.start), cols);
         for (int i = range.start; i < range.end; ++i) {
             cv::Vec4b* outRow = out.ptr<cv::Vec4b>(i);
             const bool interiorRowIndex = i > 0 && i < rows - 1;
@@ -262,7 +260,8 @@ void normalImageToVectors(const cv::Mat& image, cv::Mat& out) {
         const cv::Vec4b* in = image.ptr<cv::Vec4b>(i);
         cv::Vec3f* v = out.ptr<cv::Vec3f>(i);
         for (int j = 0; j < image.cols; ++j)
-            for (int c = 0; c < 3; ++c) v[j][c] = static_cast<float>(in[j][c]) / 255.0f * 2.0f - 1.0f;
+            for (int c = 0; c < 3; ++c)
+                v[j][c] = static_cast<float>(in[j][c]) / 255.0f * 2.0f - 1.0f;
     }
 }
 
@@ -272,8 +271,8 @@ void nmapManager::computeNormalImage(cv::Mat& out) const {
     // A height field that lost its sprite's size (a damaged document) counts as flat.
     if (height.rows != textureMap.rows || height.cols != textureMap.cols)
         height = makeFloatGrid(textureMap.rows, textureMap.cols);
-    const bool blend = useRefNormal && refNormalMap.rows == depthMap.rows &&
-                       refNormalMap.cols == depthMap.cols;
+    const bool blend =
+        useRefNormal && refNormalMap.rows == depthMap.rows && refNormalMap.cols == depthMap.cols;
     computeNormals(height, blend ? refNormalMap : cv::Mat(), refNormalStrength, out);
 }
 

@@ -1,10 +1,10 @@
 #include "normalmap/png_writer.h"
 
-#include <opencv2/core.hpp>
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include <memory>
+#include <opencv2/core.hpp>
 
 #include "normalmap/atomic_write.h"
 #include "normalmap/image_io.h"

@@ -2,9 +2,6 @@
 // Gaussian blur of a float field of the same size (both single-threaded) and as the speed-up
 // with all threads.
 #include <benchmark/benchmark.h>
-#include <opencv2/core.hpp>
-#include <opencv2/core/utility.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -97,9 +97,7 @@ const std::vector<std::pair<std::string, workFunction>>& measured() {
              benchmark::DoNotOptimize(image.data);
          }},
         {"computeAmbientOcclusion",
-         [](sizeData& d) {
-             benchmark::DoNotOptimize(computeAmbientOcclusion(d.field, 5, 5.0f));
-         }},
+         [](sizeData& d) { benchmark::DoNotOptimize(computeAmbientOcclusion(d.field, 5, 5.0f)); }},
         {"depthDataSaveLoad",
          [](sizeData& d) {
              nmapManager copy = d.engine;
@@ -171,7 +169,8 @@ int main(int argc, char** argv) {
             const auto one = times.find(keyOf(name, size, false));
             const auto all = times.find(keyOf(name, size, true));
             if (blurTime != times.end() && one != times.end())
-                std::printf("ratio %s %d %.2f\n", name.c_str(), size, one->second / blurTime->second);
+                std::printf("ratio %s %d %.2f\n", name.c_str(), size,
+                            one->second / blurTime->second);
             if (one != times.end() && all != times.end())
                 std::printf("speedup %s %d %.2f\n", name.c_str(), size, one->second / all->second);
         }

@@ -1,13 +1,13 @@
+#include "normalmap/ambient_occlusion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include <opencv2/imgproc.hpp>
-
 #include "engine_fixtures.h"
-#include "normalmap/ambient_occlusion.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/polygon_geometry.h"
@@ -69,7 +69,7 @@ TEST(AmbientOcclusion, MatchesTheRayCastingBitForBit) {
         float maxOcc;
         unsigned seed;
     } cases[] = {{7, 25, 1, 5.0f, 1}, {24, 23, 5, 0.7f, 2}, {5, 40, 3, 0.05f, 3},
-                 {1, 3, 2, 1.0f, 4},  {3, 3, 7, 2.0f, 5},    {5, 21, 2000, 40.0f, 6}};
+                 {1, 3, 2, 1.0f, 4},  {3, 3, 7, 2.0f, 5},   {5, 21, 2000, 40.0f, 6}};
     for (const auto& c : cases) {
         const cv::Mat height = randomField(c.rows, c.cols, c.seed);
         sharedRandomState = 1000u + c.seed;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
-
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -179,9 +177,9 @@ TEST(Writers, FailedWriteKeepsThePreviousFile) {
     TempFolder folder;
     const nmapManager engine = filledEngine();
     // A folder in the way of each temporary file makes every write fail, even for root.
-    for (const std::string& path : {depthDataPath(folder.path()), layersDataPath(folder.path()),
-                                     specularDataPath(folder.path()),
-                                     normalPngPath(folder.path())}) {
+    for (const std::string& path :
+         {depthDataPath(folder.path()), layersDataPath(folder.path()),
+          specularDataPath(folder.path()), normalPngPath(folder.path())}) {
         writeFile(path, "previous");
         mkdir((path + ".tmp").c_str(), 0700);
         writeFile(path + ".tmp/keep", "x");

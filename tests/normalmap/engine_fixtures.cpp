@@ -17,8 +17,8 @@ cv::Mat randomField(int rows, int cols, unsigned seed) {
     cv::Mat field(rows, cols, CV_32FC1);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j)
-            field.at<float>(i, j) = random() % 3 == 0 ? static_cast<float>(level(random))
-                                                      : fraction(random);
+            field.at<float>(i, j) =
+                random() % 3 == 0 ? static_cast<float>(level(random)) : fraction(random);
     return field;
 }
 
@@ -29,7 +29,8 @@ cv::Mat randomSprite(int rows, int cols, unsigned seed) {
         for (int j = 1; j + 1 < cols; ++j) {
             const int a = random() % 4 == 0 ? 128 + random() % 128 : 255;
             cv::Vec4b& p = sprite.at<cv::Vec4b>(i, j);
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>((random() % 256) * a / 255);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<unsigned char>((random() % 256) * a / 255);
             p[3] = static_cast<unsigned char>(a);
         }
     return sprite;

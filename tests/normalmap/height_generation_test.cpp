@@ -1,10 +1,11 @@
+#include "normalmap/height_generation.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine_fixtures.h"
-#include "normalmap/height_generation.h"
 #include "normalmap/nmap_manager.h"
 
 using namespace NMapTools;
@@ -12,7 +13,8 @@ using namespace enginefixtures;
 
 namespace {
 
-// Shape from shading step by step as written, with the double-precision sums and quotient.
+// Shape from shading step by step as written: products in single precision, the sums of pq and
+// pqs, the term f and the quotient of d's second term (with the difference) in double.
 cv::Mat literalShapeFromShading(const cv::Mat& sprite, float tilt, float slant, float scale,
                                 int blurs) {
     const cv::Mat blurred = blurRepeated(sprite, blurs);
@@ -35,14 +37,13 @@ cv::Mat literalShapeFromShading(const cv::Mat& sprite, float tilt, float slant, 
                     p = zPrev.at<float>(i, j) - zPrev.at<float>(i, j - 1);
                     q = zPrev.at<float>(i, j) - zPrev.at<float>(i - 1, j);
                 }
-                const float pq = 1.0 + (double)p * p + (double)q * q;
-                const float pqs = 1.0 + (double)ps * ps + (double)qs * qs;
+                const float pq = 1.0 + p * p + q * q;
+                const float pqs = 1.0 + ps * ps + qs * qs;
                 const float c = (1 + p * ps + q * qs) / (std::sqrt(pq) * std::sqrt(pqs));
-                const float f = -((double)e.at<float>(i, j) - std::max(0.0, (double)c));
-                const float quotient =
-                    ((double)p + q) * (1.0 + (double)p * ps + (double)q * qs) /
-                    (std::sqrt((double)pq * pq * pq) * std::sqrt((double)pqs));
-                const float d = -((ps + qs) / (std::sqrt(pq) * std::sqrt(pqs)) - quotient);
+                const float f = -1.0 * (e.at<float>(i, j) - std::max(0.0f, c));
+                const float d = -1.0 * ((ps + qs) / (std::sqrt(pq) * std::sqrt(pqs)) -
+                                        (p + q) * (1.0 + p * ps + q * qs) /
+                                            (std::sqrt(pq * pq * pq) * std::sqrt(pqs)));
                 const float sp = sPrev.at<float>(i, j), zp = zPrev.at<float>(i, j);
                 const float k = sp * d / (1e-8f + sp * d * d);
                 s.at<float>(i, j) = (1 - k * d) * sp;

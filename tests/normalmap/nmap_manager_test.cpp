@@ -1,9 +1,10 @@
+#include "normalmap/nmap_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
 
 using namespace NMapTools;

@@ -1,8 +1,9 @@
+#include "normalmap/normal_map.h"
+
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
 #include "normalmap/nmap_manager.h"
-#include "normalmap/normal_map.h"
 #include "platform/paths.h"
 #include "support/temp_folder.h"
 

@@ -1,0 +1,189 @@
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <opencv2/core.hpp>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "normalmap/file_utils.h"
+#include "normalmap/image_io.h"
+#include "normalmap/nmap_manager.h"
+#include "normalmap/project_paths.h"
+#include "normalmap/specular_map.h"
+#include "normalmap/string_utils.h"
+
+namespace NMapTools {
+
+namespace {
+
+// More layers than any project paints; a larger count can only come from a damaged document.
+const int kMaxLayerCount = 1 << 16;
+
+bool openDocument(const std::string& path, cv::FileStorage& storage) {
+    try {
+        return storage.open(path, cv::FileStorage::READ);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool isMissing(const cv::FileNode& node) {
+    return node.empty() || node.isNone();
+}
+
+// A matrix node of the given type; a missing node gives an empty matrix, any other node fails.
+bool readMatrixNode(const cv::FileNode& node, int type, cv::Mat& out) {
+    out.release();
+    if (isMissing(node)) return true;
+    if (!node.isMap()) return false;
+    try {
+        node >> out;
+    } catch (const std::exception&) {
+        out.release();
+        return false;
+    }
+    if (!out.empty() && out.type() != type) {
+        out.release();
+        return false;
+    }
+    return true;
+}
+
+// The layer count: an integer node, a real one rounded; anything else counts as none.
+int layerCount(const cv::FileNode& node) {
+    if (node.isInt()) return static_cast<int>(node);
+    if (node.isReal()) {
+        const double real = static_cast<double>(node);
+        if (std::isfinite(real) && std::fabs(real) < 2147483647.0) return cvRound(real);
+    }
+    return 0;
+}
+
+bool sameSize(const cv::Mat& a, const cv::Mat& b) {
+    return a.rows == b.rows && a.cols == b.cols;
+}
+
+// Reads "layers.data" for a sprite of the given size. The first layer is always usable: empty
+// or of another size it becomes a zero layer; any other non-empty layer of another size fails.
+bool readProjectLayers(const std::string& folder, const cv::Mat& sprite,
+                       std::vector<cv::Mat>& layers) {
+    const cv::Mat zeroLayer = cv::Mat::zeros(sprite.rows, sprite.cols, CV_32FC1);
+    layers.clear();
+    const std::string path = layersDataPath(folder);
+    int count = 0;
+    cv::FileStorage storage;
+    if (fileExists(path)) {
+        if (!openDocument(path, storage)) return false;
+        count = layerCount(storage["num_layers"]);
+        if (count > kMaxLayerCount) return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        cv::Mat layer;
+        if (!readMatrixNode(storage["Layer_" + intToString(i)], CV_32FC1, layer)) return false;
+        if (i > 0 && !layer.empty() && !sameSize(layer, sprite)) return false;
+        layers.push_back(layer);
+    }
+    if (layers.empty()) layers.push_back(zeroLayer);
+    if (layers[0].empty() || !sameSize(layers[0], sprite)) layers[0] = zeroLayer;
+    return true;
+}
+
+// The sprite of "texture.png"; without the file the current one stays. False when it exists
+// but does not decode.
+bool readSprite(const std::string& folder, cv::Mat& sprite) {
+    const std::string path = texturePngPath(folder);
+    if (!fileExists(path)) return true;
+    int width = 0, height = 0;
+    unsigned char* rgba = loadWinImage(path, width, height);
+    if (!rgba) return false;
+    return rgbaToMat(rgba, width, height, sprite, true);
+}
+
+bool readSpecularDocument(const std::string& folder, const cv::Mat& sprite, cv::Mat& mask) {
+    cv::FileStorage storage;
+    if (!openDocument(specularDataPath(folder), storage)) return false;
+    cv::Mat read;
+    if (!readMatrixNode(storage["specular"], CV_8UC1, read)) return false;
+    if (read.empty() || !sameSize(read, sprite)) return false;
+    mask = read;
+    return true;
+}
+
+// Loads every file of the folder into engine, which must be a copy that nothing else sees.
+bool loadInto(nmapManager& engine, const std::string& folder) {
+    if (!readSprite(folder, engine.textureMap)) return false;
+    const cv::Mat& sprite = engine.textureMap;
+    if (sprite.empty() || sprite.type() != CV_8UC4) return false;
+    if (!fileExists(depthDataPath(folder)) || !engine.loadDepthData(folder)) return false;
+    if (engine.depthMap.type() != CV_32FC1 || !sameSize(engine.depthMap, sprite)) return false;
+    if (!readProjectLayers(folder, sprite, engine.depthLayers)) return false;
+    if (!engine.loadRefNormalData(folder)) return false;
+    if (!engine.refNormalMap.empty() && !sameSize(engine.refNormalMap, sprite)) return false;
+    return engine.loadSpecularData(folder);
+}
+
+bool makeFolder(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::u8path(folder);
+    std::filesystem::create_directory(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
+// Copies the sprite to "texture.png" and checks that the copy holds the same bytes.
+bool copySprite(const std::string& spritePngPath, const std::string& folder) {
+    if (!fileExists(spritePngPath)) return false;
+    const std::string target = texturePngPath(folder);
+    fileCopy(spritePngPath, target);
+    if (!fileExists(target)) return false;
+    return readFileBytes(spritePngPath) == readFileBytes(target);
+}
+
+}  // namespace
+
+bool nmapManager::loadSpecularData(const std::string& folder) {
+    try {
+        if (fileExists(specularDataPath(folder)))
+            return readSpecularDocument(folder, textureMap, specularMap);
+        cv::Mat mask;
+        if (!specularFromAlpha(texturePngPath(folder), mask) || !sameSize(mask, textureMap))
+            return false;
+        specularMap = mask;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool nmapManager::loadProjectFiles(const std::string& folder) {
+    nmapManager staged(*this);
+    staged.resetForProjectSwitch();
+    try {
+        if (!loadInto(staged, folder)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    *this = staged;
+    saveNormalPng(folder);
+    saveSpecularPng(folder);
+    return true;
+}
+
+bool nmapManager::createProject(const std::string& folder, const std::string& spritePngPath) {
+    if (!makeFolder(folder) || !copySprite(spritePngPath, folder)) return false;
+    nmapManager staged(*this);
+    staged.resetForProjectSwitch();
+    try {
+        staged.saveNormalPng(folder);
+        // A mask document that does not fit the sprite gives way to the sprite's alpha.
+        if (!staged.loadSpecularData(folder))
+            specularFromAlpha(texturePngPath(folder), staged.specularMap);
+        staged.saveSpecularPng(folder);
+    } catch (const std::exception&) {
+        return false;
+    }
+    *this = staged;
+    return true;
+}
+
+}  // namespace NMapTools
