@@ -3,6 +3,9 @@
 #include <GL/glew.h>
 #include <GL/glx.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
@@ -12,7 +15,11 @@ int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 GlTestContext::GlTestContext(int width, int height) {
-    display_ = XOpenDisplay(nullptr);
+    // Xvfb refuses a connection now and then while many test processes start at once.
+    for (int attempt = 0; attempt < 50 && !display_; ++attempt) {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!display_) {
         error_ = "no X display (run under xvfb-run)";
         return;
