@@ -3,83 +3,13 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "normalmap/atomic_write.h"
+#include "normalmap/document_nodes.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
 #include "normalmap/string_utils.h"
 
 namespace NMapTools {
-
-namespace {
-
-// Builds the YAML document in memory and writes it over the path in one step.
-bool writeDocument(const std::string& path, const std::function<void(cv::FileStorage&)>& fill) {
-    std::string text;
-    try {
-        cv::FileStorage storage(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY |
-                                            cv::FileStorage::FORMAT_YAML);
-        if (!storage.isOpened()) return false;
-        fill(storage);
-        text = storage.releaseAndGetString();
-    } catch (const std::exception&) {
-        return false;
-    }
-    return writeBytesReplacing(path, text);
-}
-
-// Opens a document for reading; false when it does not exist or does not parse. The bytes are
-// read here so that the library never reports a missing file itself.
-bool openDocument(const std::string& path, cv::FileStorage& storage) {
-    if (!fileExists(path)) return false;
-    const std::vector<char> bytes = readFileBytes(path);
-    if (bytes.empty()) return false;
-    try {
-        return storage.open(std::string(bytes.begin(), bytes.end()),
-                            cv::FileStorage::READ | cv::FileStorage::MEMORY);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// Reads a matrix node of the given type; a missing node gives an empty matrix.
-bool readMatrix(const cv::FileNode& node, int type, cv::Mat& out) {
-    out.release();
-    if (node.empty() || node.isNone()) return true;
-    if (!node.isMap()) return false;
-    try {
-        node >> out;
-    } catch (const std::exception&) {
-        out.release();
-        return false;
-    }
-    if (!out.empty() && out.type() != type) {
-        out.release();
-        return false;
-    }
-    return true;
-}
-
-// An integer node, a real node rounded to the nearest integer; false for any other node.
-bool readInteger(const cv::FileNode& node, int& value) {
-    if (node.isInt()) {
-        value = static_cast<int>(node);
-        return true;
-    }
-    if (node.isReal()) {
-        const double real = static_cast<double>(node);
-        if (!(real > -2147483648.0 && real < 2147483648.0)) return false;
-        value = cvRound(real);
-        return true;
-    }
-    return false;
-}
-
-std::string layerNodeName(int index) {
-    return "Layer_" + intToString(index);
-}
-
-}  // namespace
 
 bool nmapManager::saveDepthData(const std::string& folder) const {
     return writeDocument(depthDataPath(folder),
@@ -116,7 +46,7 @@ bool loadDepthDataUnguarded(nmapManager& engine, const std::string& folder) {
     cv::FileStorage storage;
     if (!openDocument(depthDataPath(folder), storage)) return false;
     const cv::FileNode node = storage["depth"];
-    if (node.empty() || node.isNone()) return false;
+    if (isMissingNode(node)) return false;
     return readMatrix(node, CV_32FC1, engine.depthMap);
 }
 
@@ -133,7 +63,7 @@ bool loadLayersDataUnguarded(nmapManager& engine, const std::string& folder) {
     cv::FileStorage storage;
     if (!openDocument(path, storage)) return useDefault(false);
     const cv::FileNode countNode = storage["num_layers"];
-    if (countNode.empty() || countNode.isNone()) return useDefault(true);
+    if (isMissingNode(countNode)) return useDefault(true);
     int count = 0;
     if (!readInteger(countNode, count) || count < 0) return useDefault(false);
     if (count == 0) return useDefault(true);
@@ -164,7 +94,7 @@ bool loadRefNormalDataUnguarded(nmapManager& engine, const std::string& folder) 
     if (!readMatrix(storage["ref_normal"], CV_32FC3, reference)) return false;
     int use = 0;
     const cv::FileNode useNode = storage["use_ref_normal"];
-    if (!useNode.empty() && !useNode.isNone() && !readInteger(useNode, use)) return false;
+    if (!isMissingNode(useNode) && !readInteger(useNode, use)) return false;
     engine.refNormalMap = reference;
     engine.useRefNormal = use != 0;
     return true;

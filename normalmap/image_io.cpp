@@ -11,6 +11,32 @@
 #include "normalmap/file_utils.h"
 #include "platform/resources.h"
 
+namespace {
+
+// Copies a decoded image with an alpha plane into a new calloc'd RGBA buffer, each colour
+// channel premultiplied by the given rule.
+template <typename Premultiply>
+unsigned char* premultipliedBuffer(const wxImage& image, int& width, int& height,
+                                   Premultiply premultiply) {
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    const size_t count = static_cast<size_t>(w) * h;
+    auto* buffer = static_cast<unsigned char*>(std::calloc(count, 4));
+    if (!buffer) return nullptr;
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.GetAlpha();
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned a = alpha[i];
+        for (int c = 0; c < 3; ++c) buffer[i * 4 + c] = premultiply(rgb[i * 3 + c], a);
+        buffer[i * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    width = w;
+    height = h;
+    return buffer;
+}
+
+}  // namespace
+
 unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
     width = 0;
     height = 0;
@@ -28,23 +54,9 @@ unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
         return nullptr;
     }
 
-    const int w = image.GetWidth();
-    const int h = image.GetHeight();
-    auto* buffer = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(w) * h, 4));
-    if (!buffer) return nullptr;
-    const unsigned char* rgb = image.GetData();
-    const unsigned char* alpha = image.GetAlpha();
-    const size_t count = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char a = alpha[i];
-        const float f = a / 255.0f;
-        for (int c = 0; c < 3; ++c)
-            buffer[i * 4 + c] = static_cast<unsigned char>(static_cast<float>(rgb[i * 3 + c]) * f);
-        buffer[i * 4 + 3] = a;
-    }
-    width = w;
-    height = h;
-    return buffer;
+    return premultipliedBuffer(image, width, height, [](unsigned c, unsigned a) {
+        return static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
+    });
 }
 
 unsigned char* loadWinImageFromResource(int id, int& width, int& height) {
@@ -65,22 +77,9 @@ unsigned char* loadWinImageFromResource(int id, int& width, int& height) {
         return nullptr;
     }
 
-    const int w = image.GetWidth();
-    const int h = image.GetHeight();
-    auto* buffer = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(w) * h, 4));
-    if (!buffer) return nullptr;
-    const unsigned char* rgb = image.GetData();
-    const unsigned char* alpha = image.GetAlpha();
-    const size_t count = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned a = alpha[i];
-        for (int c = 0; c < 3; ++c)
-            buffer[i * 4 + c] = static_cast<unsigned char>((rgb[i * 3 + c] * a + 127) / 255);
-        buffer[i * 4 + 3] = static_cast<unsigned char>(a);
-    }
-    width = w;
-    height = h;
-    return buffer;
+    return premultipliedBuffer(image, width, height, [](unsigned c, unsigned a) {
+        return static_cast<unsigned char>((c * a + 127) / 255);
+    });
 }
 
 wxImage* rgbaToWxImage(int width, int height, const unsigned char* rgba) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "normalmap/document_nodes.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
@@ -20,44 +21,10 @@ namespace {
 // More layers than any project paints; a larger count can only come from a damaged document.
 const int kMaxLayerCount = 1 << 16;
 
-bool openDocument(const std::string& path, cv::FileStorage& storage) {
-    try {
-        return storage.open(path, cv::FileStorage::READ);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool isMissing(const cv::FileNode& node) {
-    return node.empty() || node.isNone();
-}
-
-// A matrix node of the given type; a missing node gives an empty matrix, any other node fails.
-bool readMatrixNode(const cv::FileNode& node, int type, cv::Mat& out) {
-    out.release();
-    if (isMissing(node)) return true;
-    if (!node.isMap()) return false;
-    try {
-        node >> out;
-    } catch (const std::exception&) {
-        out.release();
-        return false;
-    }
-    if (!out.empty() && out.type() != type) {
-        out.release();
-        return false;
-    }
-    return true;
-}
-
 // The layer count: an integer node, a real one rounded; anything else counts as none.
 int layerCount(const cv::FileNode& node) {
-    if (node.isInt()) return static_cast<int>(node);
-    if (node.isReal()) {
-        const double real = static_cast<double>(node);
-        if (std::isfinite(real) && std::fabs(real) < 2147483647.0) return cvRound(real);
-    }
-    return 0;
+    int count = 0;
+    return readInteger(node, count) ? count : 0;
 }
 
 bool sameSize(const cv::Mat& a, const cv::Mat& b) {
@@ -80,7 +47,7 @@ bool readProjectLayers(const std::string& folder, const cv::Mat& sprite,
     }
     for (int i = 0; i < count; ++i) {
         cv::Mat layer;
-        if (!readMatrixNode(storage["Layer_" + intToString(i)], CV_32FC1, layer)) return false;
+        if (!readMatrix(storage[layerNodeName(i)], CV_32FC1, layer)) return false;
         if (i > 0 && !layer.empty() && !sameSize(layer, sprite)) return false;
         layers.push_back(layer);
     }
@@ -104,7 +71,7 @@ bool readSpecularDocument(const std::string& folder, const cv::Mat& sprite, cv::
     cv::FileStorage storage;
     if (!openDocument(specularDataPath(folder), storage)) return false;
     cv::Mat read;
-    if (!readMatrixNode(storage["specular"], CV_8UC1, read)) return false;
+    if (!readMatrix(storage["specular"], CV_8UC1, read)) return false;
     if (read.empty() || !sameSize(read, sprite)) return false;
     mask = read;
     return true;
