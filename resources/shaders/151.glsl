@@ -18,7 +18,7 @@ void main() {
     vec3 n1 = texture2D(normal_add_texture, p_textureCoord).xyz * 2.0 - 1.0;
     vec3 n = normalize(n0 + p_add_normal_factor * n1);
     float diffuse = max(dot(n, p_lightVec), 0.0);
-    vec3 spec = pow(clamp(dot(p_halfVec, n), 0.0, 1.0), p_specularPower) * p_specularColor;
-    vec3 rgb = (p_ambient_factor + diffuse) * base.rgb + spec * base.a + p_ambientColor * base.a;
+    vec3 specularTerm = pow(clamp(dot(p_halfVec, n), 0.0, 1.0), p_specularPower) * p_specularColor;
+    vec3 rgb = (p_ambient_factor + diffuse) * base.rgb + specularTerm * base.a + p_ambientColor * base.a;
     gl_FragColor = vec4(rgb, base.a);
 }

@@ -14,7 +14,7 @@ void main() {
     vec4 base = texture2D(base_texture, p_textureCoord) * p_color;
     vec3 n = normalize(texture2D(normal_texture, p_textureCoord).xyz * 2.0 - 1.0);
     float diffuse = max(dot(n, p_lightVec), 0.0);
-    vec3 spec = pow(max(dot(normalize(p_halfVec), n), 0.0), p_specularPower) * p_specularColor;
-    vec3 rgb = (p_ambient_factor + diffuse) * base.rgb + spec * base.a + p_ambientColor * base.a;
+    vec3 specularTerm = pow(max(dot(normalize(p_halfVec), n), 0.0), p_specularPower) * p_specularColor;
+    vec3 rgb = (p_ambient_factor + diffuse) * base.rgb + specularTerm * base.a + p_ambientColor * base.a;
     gl_FragColor = vec4(rgb, base.a);
 }

@@ -20,8 +20,8 @@ void main() {
     float ao = texture2D(ambient_texture, p_textureCoord).r;
     float ambient = mix(p_ambient_factor, ao * p_ambient_factor, p_ambient_texture_factor);
     float specMask = texture2D(specular_texture, p_textureCoord).r;
-    vec3 spec = pow(max(dot(normalize(p_halfVec), n), 0.0), p_specularPower) * p_specularColor *
+    vec3 specularTerm = pow(max(dot(normalize(p_halfVec), n), 0.0), p_specularPower) * p_specularColor *
                 specMask;
-    vec3 rgb = (ambient + diffuse) * base.rgb + spec * base.a + p_ambientColor * base.a;
+    vec3 rgb = (ambient + diffuse) * base.rgb + specularTerm * base.a + p_ambientColor * base.a;
     gl_FragColor = vec4(rgb, base.a);
 }
