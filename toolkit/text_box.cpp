@@ -312,7 +312,12 @@ void TextBox::draw(NVGcontext* ctx) {
     float unitWidth = 0.0f;
     int imageW = 0, imageH = 0;
     if (mUnitsImage > 0) nvgImageSize(ctx, mUnitsImage, &imageW, &imageH);
-    if (mUnitsImage > 0 && imageH > 0) {
+    if (mUnitsImage > 0) {
+        // An unknown image takes no room.
+        if (imageH <= 0) {
+            imageW = 0;
+            imageH = 1;
+        }
         const float uh = h * 0.4f;
         const float uw = imageW * uh / imageH;
         const NVGpaint image = nvgImagePattern(ctx, x + w - spacing - uw, textY - uh * 0.5f, uw, uh,
