@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libx11-dev libgl-dev
   libstb-dev
+  clang libclang-rt-14-dev
   libcairo2-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev
 )

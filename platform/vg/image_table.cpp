@@ -11,7 +11,7 @@ using vg::record;
 namespace {
 
 // Largest image accepted, in pixels: far above any texture the program uses.
-constexpr std::size_t kMaxPixels = std::size_t{1} << 28;
+constexpr std::size_t kMaxPixels = std::size_t{1} << 26;
 
 struct StbImage {
     unsigned char* data = nullptr;

@@ -14,7 +14,8 @@
 struct NVGrecordedCall {
     std::string name;         // the call, e.g. "nvgRoundedRect"
     std::vector<float> args;  // its numeric arguments in order (colours as r, g, b, a)
-    std::string text;         // its string argument (font name, file name or text), if any
+    std::string text;         // its string argument (font name, file name or text), if any;
+                              // for nvgCreateFont the name and the file name, a newline between
     // State when the call was made.
     float xform[6];
     float scissorXform[6];

@@ -15,8 +15,10 @@ constexpr int kHorizontalAlign = NVG_ALIGN_LEFT | NVG_ALIGN_CENTER | NVG_ALIGN_R
 constexpr int kVerticalAlign =
     NVG_ALIGN_TOP | NVG_ALIGN_MIDDLE | NVG_ALIGN_BOTTOM | NVG_ALIGN_BASELINE;
 
+// An end before the start is an empty text.
 const char* textEnd(const char* string, const char* end) {
-    return end ? end : string + std::strlen(string);
+    if (!end) return string + std::strlen(string);
+    return end < string ? string : end;
 }
 
 std::string textOf(const char* string, const char* end) {

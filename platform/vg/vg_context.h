@@ -51,7 +51,7 @@ struct PathCommand {
 
 struct Path {
     std::vector<PathCommand> commands;
-    float lastX = 0, lastY = 0;  // in user units of the transform when added, device units here
+    float lastX = 0, lastY = 0;  // the current point, in device units
 };
 
 // Font metrics for a size of 1; the back end that made the face knows its real type.

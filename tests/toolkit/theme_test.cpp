@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
+#include "platform/vg/nanovg_raster.h"
+#include "toolkit/utf8.h"
 #include "toolkit_fixture.h"
 
 using namespace panelkit;
@@ -88,4 +92,40 @@ TEST(Theme, FontSources) {
         EXPECT_STREQ(e.what(), "Could not load fonts!");
     }
     EXPECT_THROW(Theme(nullptr), std::runtime_error);
+}
+
+namespace {
+
+// Ink drawn by one text in one face on a raster frame: the sum of the alpha values.
+long inkOf(NVGcontext* ctx, const char* face, const std::string& text) {
+    nvgBeginFrame(ctx, 64, 64, 1.0f);
+    nvgFontFace(ctx, face);
+    nvgFontSize(ctx, 40);
+    nvgTextAlign(ctx, NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
+    nvgFillColor(ctx, nvgRGBA(255, 255, 255, 255));
+    nvgText(ctx, 32, 32, text.c_str(), nullptr);
+    const NVGrasterView view = nvgRasterView(ctx);
+    long ink = 0;
+    for (int y = 0; y < view.height; ++y) {
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const char*>(view.pixels) + y * view.stride);
+        for (int x = 0; x < view.width; ++x) ink += row[x] >> 24;
+    }
+    nvgEndFrame(ctx);
+    return ink;
+}
+
+}  // namespace
+
+TEST(Theme, BuiltInFacesDrawTheGlyphsTheToolkitUses) {
+    // The deleter frees a context of any back end.
+    RecordingContext ctx(nvgCreateRaster(NVG_ANTIALIAS));
+    ASSERT_NE(ctx, nullptr);
+    Theme theme(ctx.get());
+    for (int codePoint : {0x26A0, 0x2713, 0xE762})
+        EXPECT_GT(inkOf(ctx.get(), "icons", utf8(codePoint).data()), 255 * 20) << codePoint;
+    const long regular = inkOf(ctx.get(), "sans", "Ab");
+    const long bold = inkOf(ctx.get(), "sans-bold", "Ab");
+    EXPECT_GT(regular, 255 * 20);
+    EXPECT_GT(bold, regular) << "the bold face carries more ink";
 }

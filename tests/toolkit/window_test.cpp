@@ -253,8 +253,14 @@ TEST_F(PopupTest, PreferredWidthAddsRoomForTheChevron) {
     Button plain(nullptr, "Choose");
     plain.setTheme(screen->theme());
     EXPECT_EQ(button->preferredSize(ctx()), plain.preferredSize(ctx()) + Vector2i(15, 0));
-    const auto texts = drawnTexts(frame());
-    EXPECT_EQ(texts.back(), "\xEE\x9D\xA2");
+    const auto texts = callsNamed(frame(), "nvgText");
+    ASSERT_FALSE(texts.empty());
+    const NVGrecordedCall& chevron = texts.back();
+    EXPECT_EQ(chevron.text, "\xEE\x9D\xA2");
+    EXPECT_EQ(chevron.fontFace, "icons");
+    EXPECT_EQ(chevron.fontSize, 39);
+    // At the right edge: 15 + 100 - 19.5 - 8, and the button's middle less 1.
+    EXPECT_EQ(chevron.args, (std::vector<float>{87.5f, 94}));
 }
 
 TEST_F(PopupTest, DisposingTheWindowRemovesItsPopup) {

@@ -78,6 +78,10 @@ TEST_F(RecordingTest, GlyphPositionsStopAtTheCountAsked) {
     EXPECT_EQ(pos[1].str, text + 1);
     EXPECT_EQ(pos[2].str, text + 3);
     EXPECT_FLOAT_EQ(pos[2].x, 20.0f);
+    // An end before the start, or at it, is an empty text.
+    EXPECT_EQ(nvgTextGlyphPositions(ctx(), 0, 0, text + 3, text + 1, pos, 3), 0);
+    EXPECT_FLOAT_EQ(nvgTextBounds(ctx(), 0, 0, text + 3, text + 1, nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(nvgText(ctx(), 7, 0, text + 3, text + 3), 7.0f);
 }
 
 TEST_F(RecordingTest, BreakLinesWrapsWordsAndSplitsLongOnes) {

@@ -1,0 +1,63 @@
+#include "animation/tarvique_document.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+#include "animation/animation_format.h"
+
+namespace TarviqueModule {
+
+void TarviqueJSONDocument::release() {
+    root = JSONNull;
+    zones.deallocate();
+    text.reset();
+    textSize = 0;
+    index_.reset();
+}
+
+const TarviqueDocumentIndex& TarviqueJSONDocument::getIndex() const {
+    if (!index_) {
+        index_ = std::make_unique<TarviqueDocumentIndex>();
+        index_->boneNames = skeletonBoneNames(root);
+        index_->regionNames = regionNames(root);
+        if (const JSONMemberNode* animation = findSection(root, "animation"))
+            for (const JSONMemberNode* m = getJSONMembers(animation->value); m; m = m->next)
+                index_->clips.emplace(m->key, m->value);
+    }
+    return *index_;
+}
+
+bool LoadTarviqueJSONData(const std::string& path, TarviqueJSONDocument& document) {
+    std::vector<char> bytes;
+    std::ifstream file(path, std::ios::binary);
+    if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return LoadTarviqueJSONText(bytes.data(), bytes.size(), document);
+}
+
+bool LoadTarviqueJSONText(const char* bytes, std::size_t size, TarviqueJSONDocument& document) {
+    document.release();
+    document.text.reset(new char[size + 1]);
+    if (size) std::memcpy(document.text.get(), bytes, size);
+    document.text[size] = '\0';
+    document.textSize = size;
+
+    char* end = nullptr;
+    JSONValue root = JSONNull;
+    if (parseJSONText(document.text.get(), &end, &root, document.zones) != JSONOk) {
+        std::cerr << "LoadTarviqueJSONData() - Error parsing JSON!" << std::endl;
+        return false;
+    }
+    document.root = root;
+    std::string error;
+    if (!validateTarviqueDocument(root, error)) {
+        std::cerr << "LoadTarviqueJSONData() - ERROR! Invalid animation data: " << error
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace TarviqueModule

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "normalmap/nmap_snapshot.h"
+
+namespace NMapTools {
+
+// A work matrix that a member-wise copy of the engine does not share.
+struct scratchMatrix {
+    cv::Mat mat;
+    scratchMatrix() = default;
+    scratchMatrix(const scratchMatrix&) {}
+    scratchMatrix& operator=(const scratchMatrix&) { return *this; }
+};
+
+// The normal-map engine: the open project's maps in the engine orientation (matrix row = image
+// x, matrix column = image y from the top) and the flags that shape the normal map.
+class nmapManager {
+public:
+    nmapManager();
+    virtual ~nmapManager();
+    nmapManager(const nmapManager&) = default;
+    nmapManager& operator=(const nmapManager&) = default;
+
+    // Data documents of the project folder; writers return whether they wrote, loaders whether
+    // the document parsed.
+    bool saveDepthData(const std::string& folder) const;
+    bool saveLayersData(const std::string& folder) const;
+    bool saveRefNormalData(const std::string& folder) const;
+    bool saveSpecularData(const std::string& folder) const;
+    bool loadDepthData(const std::string& folder);
+    bool loadLayersData(const std::string& folder);
+    bool loadRefNormalData(const std::string& folder);
+
+    // The stored height plus the painted layers, masked by the sprite's alpha when asked.
+    void getCombinedDepth(cv::Mat& out) const;
+
+    // The 4-channel byte normal image of the sprite's size.
+    void computeNormalImage(cv::Mat& out) const;
+    bool saveNormalPng(const std::string& folder) const;
+    // Writes "depth.png" and "depth_bw.png" into the folder.
+    bool exportDepthImages(const std::string& folder) const;
+
+    // Sets ambientMap from the combined height and writes "ambient.png".
+    bool generateAmbientPng(const std::string& folder, int rays, float maxOcc, int blurs);
+    // Writes "specular.png" from specularMap and the sprite's alpha.
+    bool saveSpecularPng(const std::string& folder) const;
+
+    cv::Mat depthMap;
+    cv::Mat textureMap;
+    cv::Mat ambientMap;
+    cv::Mat specularMap;
+    cv::Mat refNormalMap;
+    std::vector<cv::Mat> depthLayers;
+    std::list<nmapSnapshot> undoList;
+    std::list<nmapSnapshot> redoList;
+    int maxUndo = 10;
+    bool useRefNormal = false;
+    float refNormalStrength = 3.0f;
+    bool alphaMaskDepth = false;
+
+private:
+    // The combined height into target, reusing its buffer.
+    void combineDepthInto(cv::Mat& target) const;
+
+    mutable scratchMatrix combinedScratch_;
+};
+
+// The one process-wide engine.
+extern nmapManager nmapManagerInstance;
+// The open project's folder; empty until a project is loaded.
+extern std::string currentProjectPath;
+
+// An RGBA buffer (rows top first) into a 4-channel byte matrix of width rows and height columns;
+// frees the buffer when takeOwnership is set. Always true.
+bool rgbaToMat(unsigned char* rgba, int width, int height, cv::Mat& out, bool takeOwnership);
+
+}  // namespace NMapTools

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Creates a new folder readable only by this user, named prefix + six random characters,
+// inside parent. Returns its path, or an empty string when it cannot be made.
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix);
+
+// Removes a file (never a folder); false when nothing was removed.
+bool removeFile(const std::string& path);
+
+// Removes an empty folder; false when it does not exist or still holds entries.
+bool removeEmptyFolder(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include "recording/gif_export.h"
+
+#include <cstdio>
+
+#include "platform/private_folder.h"
+#include "recording/frame_loader.h"
+#include "recording/gif_writer.h"
+
+bool exportGif(const std::vector<std::string>& frames, int width, int height,
+               const std::string& path, winVideoExport::recordCallback* callback) {
+    platform::removeFile(path);
+    gifWriter writer;
+    if (width > 65535 || height > 65535) {
+        std::printf("exportGif() - ERROR! Frame too large: %dx%d\n", width, height);
+    } else if (width > 0 && height > 0) {
+        writer.file.reset(std::fopen(path.c_str(), "wb"));
+        if (writer.file) {
+            writer.frame.resize(static_cast<size_t>(width) * height * 4);
+            gifWriteHeader(writer.file.get(), width, height);
+        }
+    }
+
+    const int count = static_cast<int>(frames.size());
+    for (int i = 0; i < count; ++i) {
+        const std::vector<unsigned char> rgba =
+            loadRecordFrameOfSize("exportGif", frames[i], width, height);
+        if (!rgba.empty()) gifWriteFrame(writer, rgba.data(), width, height);
+        if (winVideoExport::reportFrameProgress(callback, i, count)) break;
+    }
+
+    if (writer.file) {
+        std::fputc(0x3B, writer.file.get());
+        writer.file.reset();
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#include "recording/movie_encoder.h"
+
+#include <cstdio>
+
+#include "platform/video/movie_writer.h"
+
+namespace WinVideoEncode {
+
+EncoderWMV::EncoderWMV(std::uint32_t width, std::uint32_t height, const std::string& path)
+    : width(width), height(height), outputPath(path) {
+    initResult = initSinkWriter();
+}
+
+EncoderWMV::~EncoderWMV() = default;
+
+bool EncoderWMV::initSinkWriter() {
+    writer = std::make_unique<platform::video::MovieWriter>(
+        outputPath, static_cast<int>(width), static_cast<int>(height), static_cast<int>(kFrameRate),
+        static_cast<std::int64_t>(kBitRate));
+    return writer->isOpen();
+}
+
+void EncoderWMV::AddFrame(const unsigned char* frame) {
+    if (!initResult) return;
+    // Frame k is shown at k / 60 s; a frame that fails keeps its slot in the time line.
+    if (!writer->writeFrame(frame, runningTimeValue / kFrameDuration))
+        std::printf("EncoderWMV::AddFrame() - FAILED to write video frame!\n");
+    runningTimeValue += kFrameDuration;
+}
+
+}  // namespace WinVideoEncode

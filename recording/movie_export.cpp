@@ -1,0 +1,45 @@
+#include "recording/movie_export.h"
+
+#include <cstdio>
+
+#include "platform/private_folder.h"
+#include "recording/frame_loader.h"
+#include "recording/movie_encoder.h"
+
+void rgbaToMovieFrame(const unsigned char* rgba, int width, int height, unsigned char* frame) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* source = rgba + static_cast<size_t>(height - 1 - row) * stride;
+        unsigned char* target = frame + static_cast<size_t>(row) * stride;
+        for (int x = 0; x < width; ++x, source += 4, target += 4) {
+            const float alpha = source[3] / 255.0f;
+            target[0] = static_cast<unsigned char>(static_cast<float>(source[2]) * alpha);
+            target[1] = static_cast<unsigned char>(static_cast<float>(source[1]) * alpha);
+            target[2] = static_cast<unsigned char>(static_cast<float>(source[0]) * alpha);
+            target[3] = source[3];
+        }
+    }
+}
+
+bool exportMp4(const std::vector<std::string>& frames, int width, int height,
+               const std::string& path, winVideoExport::recordCallback* callback) {
+    platform::removeFile(path);
+    WinVideoEncode::EncoderWMV encoder(width > 0 ? width : 0, height > 0 ? height : 0, path);
+    if (!encoder.isOpen())
+        std::printf("exportMp4() - ERROR! Could not open the movie encoder for: %s\n",
+                    path.c_str());
+
+    std::vector<unsigned char> frame(static_cast<size_t>(width > 0 ? width : 0) *
+                                     (height > 0 ? height : 0) * 4);
+    const int count = static_cast<int>(frames.size());
+    for (int i = 0; i < count; ++i) {
+        const std::vector<unsigned char> rgba =
+            loadRecordFrameOfSize("exportMp4", frames[i], width, height);
+        if (!rgba.empty()) {
+            rgbaToMovieFrame(rgba.data(), width, height, frame.data());
+            encoder.AddFrame(frame.data());
+        }
+        if (winVideoExport::reportFrameProgress(callback, i, count)) break;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#include "recording/png_sequence_export.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <cstdio>
+
+#include "normalmap/file_utils.h"
+#include "normalmap/string_utils.h"
+#include "platform/paths.h"
+#include "recording/frame_loader.h"
+
+std::string pngSequenceFileName(const std::string& folder, const std::string& prefix, int index) {
+    std::string trimmed = prefix;
+    trimString(trimmed);
+    const std::string base = trimmed.empty() ? std::string("Image_") : trimmed + "_";
+    char number[16];
+    std::snprintf(number, sizeof(number), "%05d", index);
+    return platform::joinPath(folder, base + number + ".png");
+}
+
+bool exportPngSequence(const std::vector<std::string>& frames, const std::string& folder,
+                       winVideoExport::recordCallback* callback, const std::string& prefix) {
+    const int count = static_cast<int>(frames.size());
+    for (int i = 0; i < count; ++i) {
+        wxImage image;
+        bool loaded = false;
+        if (fileExists(frames[i])) {
+            wxLogNull noLog;
+            loaded = image.LoadFile(wxString::FromUTF8(frames[i].c_str()), wxBITMAP_TYPE_PNG) &&
+                     image.IsOk();
+        }
+        if (loaded) {
+            wxLogNull noLog;
+            const std::string name = pngSequenceFileName(folder, prefix, i);
+            image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
+        } else {
+            printSkippedFrame("exportPngSequence", frames[i]);
+        }
+        if (winVideoExport::reportFrameProgress(callback, i, count)) break;
+    }
+    return true;
+}

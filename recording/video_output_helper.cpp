@@ -1,0 +1,99 @@
+#include "recording/video_output_helper.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "normalmap/image_io.h"
+#include "recording/gif_export.h"
+#include "recording/movie_export.h"
+#include "recording/png_sequence_export.h"
+#include "recording/record_frames.h"
+
+void WinVideoRecordHelper::RecordEncodeCallback::setProgress(int value, bool /*done*/) {
+    owner->percent = value;
+}
+
+bool WinVideoRecordHelper::RecordEncodeCallback::isCancelled() {
+    return owner->cancelFlag;
+}
+
+WinVideoRecordHelper::WinVideoRecordHelper() = default;
+
+WinVideoRecordHelper::~WinVideoRecordHelper() {
+    stopEncoding();
+}
+
+void WinVideoRecordHelper::clearFrames() {
+    frameImages.clear();
+}
+
+void WinVideoRecordHelper::joinWorker() {
+    if (worker.joinable()) worker.join();
+}
+
+void WinVideoRecordHelper::startEncoding() {
+    joinWorker();
+    doneFlag = false;
+    try {
+        worker = std::thread(&WinVideoRecordHelper::encodeFrames, this);
+    } catch (const std::system_error&) {
+        std::printf(
+            "WinVideoRecordHelper::startEncoding() - ERROR! Could not start the export "
+            "worker!\n");
+        doneFlag = true;
+    }
+}
+
+void WinVideoRecordHelper::stopEncoding() {
+    cancelFlag = true;
+    joinWorker();
+    cancelFlag = false;
+}
+
+void WinVideoRecordHelper::addFrame(int width, int height, const unsigned char* pixels) {
+    const int evenWidth = width & ~1;
+    const int evenHeight = height & ~1;
+    if (!pixels || evenWidth <= 0 || evenHeight <= 0) return;
+    // Keep the first even-sized rows and columns of each source row of width pixels.
+    std::vector<unsigned char> copy(static_cast<size_t>(evenWidth) * evenHeight * 4);
+    for (int row = 0; row < evenHeight; ++row)
+        std::memcpy(copy.data() + static_cast<size_t>(row) * evenWidth * 4,
+                    pixels + static_cast<size_t>(row) * width * 4,
+                    static_cast<size_t>(evenWidth) * 4);
+    frameImages.emplace_back(rgbaToWxImage(evenWidth, evenHeight, copy.data()));
+}
+
+void WinVideoRecordHelper::encodeFrames() {
+    wxLogNull noLog;
+    doneFlag = false;
+    if (recordFrameFiles.empty()) {
+        doneFlag = true;
+        return;
+    }
+    progressCallback.owner = this;
+    switch (formatCode) {
+        case kFormatPngSequence: {
+            std::error_code error;
+            if (std::filesystem::is_directory(std::filesystem::u8path(outputPath), error))
+                exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
+            break;
+        }
+        case kFormatMovie:
+            exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
+                      &progressCallback);
+            break;
+        case kFormatGif:
+            exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
+                      &progressCallback);
+            break;
+        default:
+            break;
+    }
+    // Set only now: the exporter has returned and closed its output.
+    doneFlag = true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recording/record_callback.h"
+
+class wxImage;
+
+// The recording output the editor module drives.
+class SXVideoOutputHelper {
+public:
+    virtual void clearFrames() = 0;
+    virtual void startEncoding() = 0;
+    // Does nothing; nothing calls it.
+    virtual void reserved1() {}
+    virtual void addFrame(int width, int height, const unsigned char* pixels) = 0;
+    // Does nothing; nothing calls it.
+    virtual void reserved2() {}
+    // Does nothing; nothing calls it.
+    virtual void reserved3() {}
+
+protected:
+    ~SXVideoOutputHelper() = default;
+};
+
+// Turns the listed temporary frames (recordFrameFiles) into the chosen output on one worker
+// thread and reports its progress through atomic fields.
+class WinVideoRecordHelper : public SXVideoOutputHelper {
+public:
+    // Format codes.
+    static constexpr int kFormatNone = -1;
+    static constexpr int kFormatPngSequence = 0;
+    static constexpr int kFormatMovie = 1;
+    static constexpr int kFormatGif = 2;
+
+    // Hands the exporter's reports to the owner; the owner sets done itself once the
+    // exporter has returned.
+    class RecordEncodeCallback : public winVideoExport::recordCallback {
+    public:
+        void setProgress(int percent, bool done) override;
+        bool isCancelled() override;
+        bool reserved() override { return false; }
+
+        WinVideoRecordHelper* owner = nullptr;
+    };
+
+    WinVideoRecordHelper();
+    ~WinVideoRecordHelper();
+    WinVideoRecordHelper(const WinVideoRecordHelper&) = delete;
+    WinVideoRecordHelper& operator=(const WinVideoRecordHelper&) = delete;
+
+    void clearFrames() override;
+    // Joins the previous worker, then starts a new one that runs encodeFrames.
+    void startEncoding() override;
+    void addFrame(int width, int height, const unsigned char* pixels) override;
+    // Sets the cancel flag and waits for the worker; the object is idle afterwards (the close
+    // path calls it before the temporary frames are removed).
+    void stopEncoding();
+    // The worker's body.
+    void encodeFrames();
+
+    std::atomic<bool> cancelFlag{false};
+    std::atomic<bool> doneFlag{true};
+    std::atomic<int> percent{0};
+    std::string outputPath;
+    int formatCode = kFormatNone;
+    std::vector<std::unique_ptr<wxImage>> frameImages;
+    RecordEncodeCallback progressCallback;
+
+private:
+    void joinWorker();
+
+    std::thread worker;
+};

@@ -1,0 +1,13 @@
+// Textured, vertex-coloured quad or mesh.
+uniform mat4 v_mvpMatrix;
+attribute vec3 v_position;
+attribute vec2 v_texCoord;
+attribute vec4 v_color;
+varying vec2 p_textureCoord;
+varying vec4 p_color;
+
+void main() {
+    p_textureCoord = v_texCoord;
+    p_color = v_color;
+    gl_Position = v_mvpMatrix * vec4(v_position, 1.0);
+}

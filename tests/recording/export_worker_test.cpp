@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "movie_reader.h"
+#include "recording/record_frames.h"
+#include "recording/video_output_helper.h"
+#include "recording_test_support.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Waits until the worker reports done (bounded, so a hang fails instead of blocking).
+bool waitForDone(const WinVideoRecordHelper& helper) {
+    for (int i = 0; i < 20000 && !helper.doneFlag; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return helper.doneFlag;
+}
+
+class ExportWorkerTest : public testing::Test {
+protected:
+    void TearDown() override {
+        helper.stopEncoding();
+        removeTempRecordFolder();
+    }
+    void recordFrames(int count, int width, int height) {
+        const std::vector<unsigned char> frame = redOverBlueRgba(width, height);
+        for (int i = 0; i < count; ++i) saveRecordBitmap(frame.data(), width, height);
+    }
+
+    WinVideoRecordHelper helper;
+};
+
+}  // namespace
+
+TEST(ProgressProtocolTest, ReportsTheSinglePrecisionPercentage) {
+    struct Case {
+        int index;
+        int count;
+        int percent;
+        bool done;
+    };
+    const Case cases[] = {
+        {0, 1, 0, true},    {0, 3, 0, false},    {1, 3, 33, false}, {2, 3, 66, true},
+        {7, 10, 69, false}, {99, 100, 99, true}, {1, 25, 3, false},
+    };
+    for (const Case& c : cases) {
+        RecordingCallback callback;
+        EXPECT_FALSE(winVideoExport::reportFrameProgress(&callback, c.index, c.count));
+        ASSERT_EQ(callback.reports.size(), 1u);
+        EXPECT_EQ(callback.reports[0], std::make_pair(c.percent, c.done))
+            << c.index << " of " << c.count;
+    }
+    RecordingCallback cancelled(0);
+    EXPECT_TRUE(winVideoExport::reportFrameProgress(&cancelled, 5, 10));
+    EXPECT_EQ(cancelled.reports, (std::vector<std::pair<int, bool>>{{0, true}}));
+    EXPECT_FALSE(winVideoExport::reportFrameProgress(nullptr, 0, 1));
+}
+
+TEST_F(ExportWorkerTest, NewObjectIsIdle) {
+    EXPECT_TRUE(helper.doneFlag);
+    EXPECT_EQ(helper.percent, 0);
+    EXPECT_FALSE(helper.cancelFlag);
+    EXPECT_EQ(helper.formatCode, -1);
+}
+
+TEST_F(ExportWorkerTest, PathsWithoutOutputStillReportDone) {
+    TempFolder folder;
+    struct Case {
+        int format;
+        std::string path;
+        bool withFrames;
+    };
+    const Case cases[] = {
+        {WinVideoRecordHelper::kFormatMovie, folder.file("none.mp4"), false},
+        {WinVideoRecordHelper::kFormatPngSequence, folder.file("missing"), true},
+        {7, folder.path(), true},
+        {WinVideoRecordHelper::kFormatNone, folder.path(), true},
+    };
+    for (const Case& c : cases) {
+        removeTempRecordBitmaps();
+        if (c.withFrames) recordFrames(2, 4, 4);
+        helper.formatCode = c.format;
+        helper.outputPath = c.path;
+        helper.percent = 42;
+        helper.doneFlag = false;
+        helper.startEncoding();
+        EXPECT_TRUE(waitForDone(helper)) << c.format;
+        EXPECT_EQ(helper.percent, 42) << c.format;
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(ExportWorkerTest, ImageSequenceReportsItsLastFrame) {
+    TempFolder folder;
+    recordFrames(3, 6, 4);
+    helper.formatCode = WinVideoRecordHelper::kFormatPngSequence;
+    helper.outputPath = folder.path();
+    helper.startEncoding();
+    ASSERT_TRUE(waitForDone(helper));
+    EXPECT_EQ(helper.percent, 66);
+    for (const char* name : {"export_00000.png", "export_00001.png", "export_00002.png"})
+        EXPECT_TRUE(fs::is_regular_file(folder.file(name))) << name;
+}
+
+TEST_F(ExportWorkerTest, MovieIsCompleteWhenDoneIsSet) {
+    TempFolder folder;
+    recordFrames(5, 16, 16);
+    helper.formatCode = WinVideoRecordHelper::kFormatMovie;
+    helper.outputPath = folder.file("out.mp4");
+    helper.startEncoding();
+    ASSERT_TRUE(waitForDone(helper));
+    const DecodedMovie movie = decodeMovie(helper.outputPath);
+    EXPECT_EQ(movie.frames.size(), 5u);
+    EXPECT_EQ(helper.percent, 80);
+
+    // A second recording joins the first worker and runs again.
+    helper.outputPath = folder.file("again.mp4");
+    helper.startEncoding();
+    ASSERT_TRUE(waitForDone(helper));
+    EXPECT_EQ(decodeMovie(helper.outputPath).frames.size(), 5u);
+}
+
+TEST_F(ExportWorkerTest, StopCancelsAndWaits) {
+    TempFolder folder;
+    recordFrames(300, 32, 32);
+    helper.formatCode = WinVideoRecordHelper::kFormatMovie;
+    helper.outputPath = folder.file("cancelled.mp4");
+    helper.startEncoding();
+    helper.stopEncoding();
+    EXPECT_TRUE(helper.doneFlag);
+    EXPECT_FALSE(helper.cancelFlag);
+    EXPECT_EQ(helper.percent, 0);
+    const DecodedMovie movie = decodeMovie(helper.outputPath);
+    EXPECT_GE(movie.frames.size(), 1u);
+    EXPECT_LT(movie.frames.size(), 300u);
+}
+
+TEST_F(ExportWorkerTest, AddFrameKeepsAnEvenUprightImage) {
+    // 3 x 3 pixels, rows bottom first; pixel value = 10 * row + column.
+    std::vector<unsigned char> pixels(3 * 3 * 4);
+    for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 3; ++x) {
+            unsigned char* p = &pixels[(row * 3 + x) * 4];
+            p[0] = static_cast<unsigned char>(10 * row + x);
+            p[1] = p[2] = 0;
+            p[3] = 255;
+        }
+    helper.addFrame(3, 3, pixels.data());
+    ASSERT_EQ(helper.frameImages.size(), 1u);
+    const wxImage& image = *helper.frameImages[0];
+    ASSERT_EQ(image.GetWidth(), 2);
+    ASSERT_EQ(image.GetHeight(), 2);
+    EXPECT_EQ(image.GetRed(0, 0), 10);
+    EXPECT_EQ(image.GetRed(1, 0), 11);
+    EXPECT_EQ(image.GetRed(0, 1), 0);
+    EXPECT_EQ(image.GetRed(1, 1), 1);
+    helper.clearFrames();
+    EXPECT_TRUE(helper.frameImages.empty());
+}

@@ -1,0 +1,124 @@
+#include "recording/movie_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "movie_reader.h"
+#include "recording_test_support.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> writeFrames(const TempFolder& folder, int count, int width, int height) {
+    const std::vector<unsigned char> frame = redOverBlueRgba(width, height);
+    std::vector<std::string> frames;
+    for (int i = 0; i < count; ++i) {
+        frames.push_back(folder.file("frame" + std::to_string(i) + ".png"));
+        writeTestPng(frames.back(), width, height, frame);
+    }
+    return frames;
+}
+
+void expectColour(const unsigned char* rgb, int r, int g, int b) {
+    EXPECT_NEAR(rgb[0], r, 24);
+    EXPECT_NEAR(rgb[1], g, 24);
+    EXPECT_NEAR(rgb[2], b, 24);
+}
+
+}  // namespace
+
+TEST(MovieExportTest, FrameIsPremultipliedAndBottomRowFirst) {
+    // Two rows of one pixel: top (255, 0, 0, 128), bottom (10, 20, 30, 0).
+    const unsigned char rgba[] = {255, 0, 0, 128, 10, 20, 30, 0};
+    unsigned char frame[8] = {};
+    rgbaToMovieFrame(rgba, 1, 2, frame);
+    const unsigned char expected[] = {0, 0, 0, 0, 0, 0, 128, 128};
+    EXPECT_EQ(std::vector<unsigned char>(frame, frame + 8),
+              std::vector<unsigned char>(expected, expected + 8));
+}
+
+TEST(MovieExportTest, EncodesEveryFrameUpright) {
+    TempFolder folder;
+    const std::vector<std::string> frames = writeFrames(folder, 4, 32, 24);
+    const std::string path = folder.file("movie.mp4");
+    std::ofstream(path) << "old content";
+    RecordingCallback callback;
+    EXPECT_TRUE(exportMp4(frames, 32, 24, path, &callback));
+    EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{
+                                    {0, false}, {25, false}, {50, false}, {75, true}}));
+
+    const DecodedMovie movie = decodeMovie(path);
+    ASSERT_TRUE(movie.opened);
+    EXPECT_EQ(movie.codec, "h264");
+    EXPECT_EQ(movie.width, 32);
+    EXPECT_EQ(movie.height, 24);
+    EXPECT_EQ(movie.frameRateNumerator, 60 * movie.frameRateDenominator);
+    ASSERT_EQ(movie.frames.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(movie.frameTimes[k], k / 60.0, 1e-4);
+        expectColour(movie.pixel(k, 16, 3), 255, 0, 0);
+        expectColour(movie.pixel(k, 16, 20), 0, 0, 255);
+    }
+}
+
+TEST(MovieExportTest, OddRecordingIsEncodedAtEvenSize) {
+    TempFolder folder;
+    const std::vector<std::string> frames = writeFrames(folder, 2, 33, 19);
+    const std::string path = folder.file("odd.mp4");
+    exportMp4(frames, 33, 19, path, nullptr);
+    const DecodedMovie movie = decodeMovie(path);
+    ASSERT_TRUE(movie.opened);
+    EXPECT_EQ(movie.width, 32);
+    EXPECT_EQ(movie.height, 18);
+    ASSERT_EQ(movie.frames.size(), 2u);
+    expectColour(movie.pixel(1, 16, 2), 255, 0, 0);
+    expectColour(movie.pixel(1, 16, 16), 0, 0, 255);
+}
+
+TEST(MovieExportTest, CancelKeepsTheFramesWrittenSoFar) {
+    TempFolder folder;
+    const std::vector<std::string> frames = writeFrames(folder, 5, 16, 16);
+    const std::string path = folder.file("cancelled.mp4");
+    RecordingCallback callback(2);
+    exportMp4(frames, 16, 16, path, &callback);
+    EXPECT_EQ(callback.reports,
+              (std::vector<std::pair<int, bool>>{{0, false}, {20, false}, {0, true}}));
+    EXPECT_EQ(decodeMovie(path).frames.size(), 3u);
+}
+
+TEST(MovieExportTest, SkipsFramesOfAnotherSizeOrMissing) {
+    TempFolder folder;
+    std::vector<std::string> frames = writeFrames(folder, 2, 16, 16);
+    const std::string small = folder.file("small.png");
+    writeTestPng(small, 8, 8, redOverBlueRgba(8, 8));
+    frames.insert(frames.begin() + 1, small);
+    frames.push_back(folder.file("missing.png"));
+    const std::string path = folder.file("skips.mp4");
+    testing::internal::CaptureStdout();
+    exportMp4(frames, 16, 16, path, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "exportMp4() - WARNING! Skipping frame: " + frames[1] + "\n" +
+                  "exportMp4() - WARNING! Skipping frame: " + frames[3] + "\n");
+    const DecodedMovie movie = decodeMovie(path);
+    ASSERT_EQ(movie.frames.size(), 2u);
+    EXPECT_NEAR(movie.frameTimes[1], 1 / 60.0, 1e-4);
+}
+
+TEST(MovieExportTest, EncoderThatCannotOpenIsReported) {
+    TempFolder folder;
+    const std::vector<std::string> frames = writeFrames(folder, 2, 16, 16);
+    const std::string missing = folder.file("no/such/folder.mp4");
+    const std::string directory = folder.file("a_folder");
+    std::filesystem::create_directory(directory);
+    for (const std::string& path : {missing, directory}) {
+        RecordingCallback callback;
+        testing::internal::CaptureStdout();
+        exportMp4(frames, 16, 16, path, &callback);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "exportMp4() - ERROR! Could not open the movie encoder for: " + path + "\n");
+        EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {50, true}}));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
