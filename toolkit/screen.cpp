@@ -199,6 +199,15 @@ void ScreenX::releaseDisposedWindow(Window* window) {
     }
 }
 
+void ScreenX::releaseWidget(Widget* widget) {
+    if (std::find(mFocusPath.begin(), mFocusPath.end(), widget) != mFocusPath.end())
+        mFocusPath.clear();
+    if (mDragWidget && (mDragWidget == widget || widget->isAncestorOf(mDragWidget))) {
+        mDragActive = false;
+        mDragWidget = nullptr;
+    }
+}
+
 void ScreenX::addDelayedCall(std::function<void()> callback, int frames) {
     mDelayedCalls.push_back(DelayedCall{frames, std::move(callback)});
 }

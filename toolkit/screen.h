@@ -66,6 +66,9 @@ public:
     // Drops a widget that is about to be deleted from the focus path and the drag, and removes
     // and deletes the popups that belong to it.
     void releaseDisposedWindow(Window* window);
+    // Drops a widget that is leaving the tree from the focus path (without focus events) and
+    // ends the drag when it or one of its descendants is the drag target.
+    void releaseWidget(Widget* widget);
 
     void setViewportHook(ViewportHook hook) { mViewportHook = std::move(hook); }
 
