@@ -20,6 +20,7 @@
 #include "normalmap/png_writer.h"
 #include "normalmap/project_paths.h"
 #include "platform/paths.h"
+#include "support/best_time_reporter.h"
 
 using namespace NMapTools;
 
@@ -218,22 +219,6 @@ void registerOne(const std::string& name, int size, const work& body) {
         ->UseRealTime()
         ->Repetitions(3);
 }
-
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const std::string& name = run.run_name.function_name;
-                const double time = run.GetAdjustedRealTime();
-                const auto found = times.find(name);
-                if (found == times.end() || time < found->second) times[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 void blurOf(benchmark::State& state, cv::Mat field) {
     cv::Mat blurred(field.size(), field.type());

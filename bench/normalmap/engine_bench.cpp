@@ -19,6 +19,7 @@
 #include "normalmap/height_generation.h"
 #include "normalmap/nmap_manager.h"
 #include "platform/paths.h"
+#include "support/best_time_reporter.h"
 
 using namespace NMapTools;
 
@@ -127,23 +128,6 @@ void registerOne(const std::string& name, int size, bool allThreads, workFunctio
         ->Repetitions(3)
         ->ReportAggregatesOnly(false);
 }
-
-// Console output as usual, with the best time per iteration of every benchmark kept by name.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const std::string& name = run.run_name.function_name;
-                const double time = run.GetAdjustedRealTime();
-                const auto found = times.find(name);
-                if (found == times.end() || time < found->second) times[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
