@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "modules/base_process_module.h"
+
+namespace panelkit {
+class Window;
+}
+
+// The start view's screen: the logo over "Create Project", "Open Project", "Documentation" and
+// "Exit".
+class SXStartScreenModule : public SXBaseProcessModule {
+public:
+    SXStartScreenModule();
+    ~SXStartScreenModule() override;
+
+    void initUI() override;
+    virtual void update(int width, int height);
+
+    void buildStartPanel();
+
+    panelkit::Window* startWindow = nullptr;
+    int logoImage = 0;
+    int logoWidth = 0;
+    int logoHeight = 0;
+    // Ends the process; replaced by tests.
+    std::function<void(int)> exitProcess;
+};
