@@ -1,0 +1,52 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "shell/shell_port.h"
+
+// A port for tests: answers from queues and logs everything shown. It installs itself on
+// construction and restores the real port when destroyed.
+class ScriptedPort : public ShellPort {
+public:
+    enum class Kind { Message, File, Folder, About, Browser, Exit };
+
+    struct Shown {
+        Kind kind;
+        wxString caption;  // message caption; dialog message; About name; browser address
+        wxString text;     // message text; file wildcard; About version
+        long style = 0;
+        wxWindow* parent = nullptr;
+        wxString yesLabel;
+        wxString noLabel;
+        int exitCode = 0;
+        wxAboutDialogInfo about;
+    };
+
+    ScriptedPort();
+    ~ScriptedPort() override;
+
+    // Answers for message boxes in order; with none queued an OK box answers wxID_OK, a Yes/No
+    // box wxID_NO and a box with Cancel wxID_CANCEL.
+    std::deque<int> answers;
+    // Paths for file and folder dialogs in order; an empty one, or none queued, cancels.
+    std::deque<wxString> paths;
+    // What browser launches report.
+    bool browserResult = true;
+
+    std::vector<Shown> shown;
+
+    // The entries of one kind, in order.
+    std::vector<Shown> of(Kind kind) const;
+
+    int showMessage(const PortMessage& message) override;
+    wxString chooseFile(wxWindow* parent, const wxString& message, const wxString& wildcard,
+                        long style) override;
+    wxString chooseFolder(wxWindow* parent, const wxString& message, long style) override;
+    void showAbout(const wxAboutDialogInfo& info) override;
+    bool openBrowser(const wxString& url) override;
+    void exitProcess(int code) override;
+
+private:
+    wxString nextPath();
+};
