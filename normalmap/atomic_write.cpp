@@ -1,51 +1,122 @@
 #include "normalmap/atomic_write.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
-#include <system_error>
+#include <mutex>
+#include <vector>
 
 namespace NMapTools {
 
 namespace {
 
-// The suffix leaves the file's own extension in front, so no reader guesses another format.
-std::string temporaryPathFor(const std::string& path) {
-    return path + ".tmp";
-}
-
-void removeQuietly(const std::string& path) {
-    std::error_code error;
-    std::filesystem::remove(std::filesystem::u8path(path), error);
-}
-
-}  // namespace
-
-bool writeFileReplacing(const std::string& path,
-                        const std::function<bool(const std::string& temporaryPath)>& writer) {
-    const std::string temporary = temporaryPathFor(path);
-    removeQuietly(temporary);
-    if (!writer(temporary)) {
-        removeQuietly(temporary);
-        return false;
+// The process's umask, read without changing it where the system reports it.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") == 0) {
+            try {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+            } catch (const std::exception&) {
+                break;
+            }
+        }
     }
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::u8path(temporary), std::filesystem::u8path(path),
-                            error);
-    if (error) {
-        removeQuietly(temporary);
-        return false;
+    static std::mutex umaskMutex;
+    std::lock_guard<std::mutex> lock(umaskMutex);
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The permissions the replaced file had, or those a newly created file would get.
+mode_t modeFor(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
     }
     return true;
 }
 
+// Flushes the file to the disk; a file system without the call has nothing to flush.
+bool synced(int fd) {
+    if (fsync(fd) == 0) return true;
+    return errno == EINVAL || errno == ENOTSUP;
+}
+
+// Folder and name of the path; a bare name lives in the working folder.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+}  // namespace
+
+bool writeStreamReplacing(const std::string& path,
+                          const std::function<bool(const ByteSink& sink)>& producer) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    if (name.empty()) return false;
+    std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+
+    // A disk that keeps no permissions refuses this; the file is just as complete.
+    (void)fchmod(fd, modeFor(path));
+    bool ok;
+    try {
+        ok = producer([fd](const char* data, size_t size) { return writeAll(fd, data, size); });
+    } catch (...) {
+        ok = false;
+    }
+    ok = ok && synced(fd);
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temporary.data(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.data());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder; the file is complete either way.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+bool writeBytesReplacing(const std::string& path, const char* data, size_t size) {
+    return writeStreamReplacing(path,
+                                [data, size](const ByteSink& sink) { return sink(data, size); });
+}
+
 bool writeBytesReplacing(const std::string& path, const std::string& bytes) {
-    return writeFileReplacing(path, [&bytes](const std::string& temporary) {
-        std::ofstream file(std::filesystem::u8path(temporary), std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        return !file.fail();
-    });
+    return writeBytesReplacing(path, bytes.data(), bytes.size());
 }
 
 }  // namespace NMapTools

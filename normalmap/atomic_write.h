@@ -1,16 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace NMapTools {
 
-// Runs the writer on a temporary file next to the path and renames it over the path when the
-// writer succeeds; otherwise removes it, so the previous file survives.
-bool writeFileReplacing(const std::string& path,
-                        const std::function<bool(const std::string& temporaryPath)>& writer);
+// Receives the next piece of a file's bytes; false when they could not be written.
+using ByteSink = std::function<bool(const char* data, size_t size)>;
+
+// Writes a file through a temporary ".<name>.XXXXXX" made next to the path: the producer hands
+// the bytes to the sink, every write is checked, the file is flushed to the disk and closed,
+// and only then renamed over the path, keeping the old file's permissions (a new file gets
+// 0666 less the umask). On any failure the temporary file is removed, the previous file stays
+// byte for byte and the result is false.
+bool writeStreamReplacing(const std::string& path,
+                          const std::function<bool(const ByteSink& sink)>& producer);
 
 // Writes the bytes to the path the same way.
+bool writeBytesReplacing(const std::string& path, const char* data, size_t size);
 bool writeBytesReplacing(const std::string& path, const std::string& bytes);
 
 }  // namespace NMapTools

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,37 @@ unsigned char* premultipliedBuffer(const wxImage& image, int& width, int& height
 }
 
 }  // namespace
+
+bool readPngSize(const std::string& path, int& width, int& height) {
+    width = 0;
+    height = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    // Signature, then the IHDR chunk's length, type, width and height.
+    unsigned char head[24];
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    static const unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (got != sizeof head || std::memcmp(head, kStart, sizeof kStart) != 0) return false;
+    const auto bigEndian = [](const unsigned char* p) {
+        return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+               (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    };
+    const uint32_t w = bigEndian(head + 16);
+    const uint32_t h = bigEndian(head + 20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+SpriteSizeCheck checkSpriteSize(const std::string& path) {
+    int width = 0, height = 0;
+    if (!readPngSize(path, width, height)) return SpriteSizeCheck::notPng;
+    if (width > kMaxSpriteSide || height > kMaxSpriteSide) return SpriteSizeCheck::tooLarge;
+    return SpriteSizeCheck::fits;
+}
 
 unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
     width = 0;

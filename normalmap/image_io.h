@@ -4,6 +4,19 @@
 
 class wxImage;
 
+// Reads only the width and height from a PNG file's header; false when the file is not a PNG.
+bool readPngSize(const std::string& path, int& width, int& height);
+
+// Largest sprite side: the editor keeps several full copies of every map.
+constexpr int kMaxSpriteSide = 8192;
+// What the shell shows for a sprite above that size.
+constexpr const char* kSpriteTooLargeTitle = "Image Too Large";
+constexpr const char* kSpriteTooLargeMessage = "Sprites may be at most 8192 pixels on a side.";
+
+enum class SpriteSizeCheck { fits, tooLarge, notPng };
+// Judges a sprite file from its header alone, before anything is decoded.
+SpriteSizeCheck checkSpriteSize(const std::string& path);
+
 // Reads a PNG file into a new calloc'd RGBA buffer, rows top first, colour premultiplied by
 // alpha (truncating). Null with a 0 x 0 size on failure; the caller frees the buffer.
 unsigned char* loadWinImage(const std::string& path, int& width, int& height);

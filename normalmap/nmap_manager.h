@@ -80,6 +80,8 @@ public:
     // specularMap from "specular.data", else from the sprite's alpha; false (mask unchanged)
     // when the document is damaged or the mask does not fit textureMap.
     bool loadSpecularData(const std::string& folder);
+    // A sprite above kMaxSpriteSide on a side fails both (checkSpriteSize names why); a load
+    // whose images cannot be rewritten still succeeds, a creation fails on any unwritten file.
     bool loadProjectFiles(const std::string& folder);
     bool createProject(const std::string& folder, const std::string& spritePngPath);
 

@@ -57,10 +57,11 @@ bool readProjectLayers(const std::string& folder, const cv::Mat& sprite,
 }
 
 // The sprite of "texture.png"; without the file the current one stays. False when it exists
-// but does not decode.
+// but is too large or does not decode.
 bool readSprite(const std::string& folder, cv::Mat& sprite) {
     const std::string path = texturePngPath(folder);
     if (!fileExists(path)) return true;
+    if (checkSpriteSize(path) == SpriteSizeCheck::tooLarge) return false;
     int width = 0, height = 0;
     unsigned char* rgba = loadWinImage(path, width, height);
     if (!rgba) return false;
@@ -101,8 +102,7 @@ bool makeFolder(const std::string& folder) {
 bool copySprite(const std::string& spritePngPath, const std::string& folder) {
     if (!fileExists(spritePngPath)) return false;
     const std::string target = texturePngPath(folder);
-    fileCopy(spritePngPath, target);
-    if (!fileExists(target)) return false;
+    if (!fileCopy(spritePngPath, target)) return false;
     return readFileBytes(spritePngPath) == readFileBytes(target);
 }
 
@@ -131,21 +131,24 @@ bool nmapManager::loadProjectFiles(const std::string& folder) {
         return false;
     }
     *this = staged;
+    // A folder that cannot be written still opens; its images stay as they were.
     saveNormalPng(folder);
     saveSpecularPng(folder);
     return true;
 }
 
 bool nmapManager::createProject(const std::string& folder, const std::string& spritePngPath) {
+    // A sprite too large to edit is refused from its header, before the folder is touched.
+    if (checkSpriteSize(spritePngPath) == SpriteSizeCheck::tooLarge) return false;
     if (!makeFolder(folder) || !copySprite(spritePngPath, folder)) return false;
     nmapManager staged(*this);
     staged.resetForProjectSwitch();
     try {
-        staged.saveNormalPng(folder);
+        if (!staged.saveNormalPng(folder)) return false;
         // A mask document that does not fit the sprite gives way to the sprite's alpha.
         if (!staged.loadSpecularData(folder))
             specularFromAlpha(texturePngPath(folder), staged.specularMap);
-        staged.saveSpecularPng(folder);
+        if (!staged.saveSpecularPng(folder)) return false;
     } catch (const std::exception&) {
         return false;
     }

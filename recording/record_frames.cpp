@@ -1,24 +1,15 @@
 #include "recording/record_frames.h"
 
-#include <wx/image.h>
-#include <wx/log.h>
-
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
+#include "normalmap/atomic_write.h"
 #include "normalmap/debug_print.h"
 #include "normalmap/file_utils.h"
-#include "normalmap/image_io.h"
+#include "normalmap/png_writer.h"
 #include "platform/paths.h"
 #include "platform/private_folder.h"
-
-namespace {
-
-// libpng's PNG_FILTER_SUB: one cheap row filter instead of trying all five.
-constexpr int kPngFilterSub = 0x10;
-
-}  // namespace
 
 std::string tempRecordFolder;
 std::vector<std::string> recordFrameFiles;
@@ -39,12 +30,11 @@ void saveRecordBitmap(const unsigned char* pixels, int width, int height) {
 
     bool saved = false;
     if (!tempRecordFolder.empty() && pixels && width > 0 && height > 0) {
-        wxLogNull noLog;
-        std::unique_ptr<wxImage> image(rgbaToWxImage(width, height, pixels));
-        // Temporary frames favour speed over size: the recording waits for every write.
-        image->SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
-        image->SetOption(wxIMAGE_OPTION_PNG_FILTER, kPngFilterSub);
-        saved = image->SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+        // The rows arrive bottom first: start at the last one and walk up.
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 4;
+        const std::string png =
+            NMapTools::encodeRgbaPng(width, height, pixels + stride * (height - 1), -stride);
+        saved = !png.empty() && NMapTools::writeBytesReplacing(path, png);
     }
     if (!saved) {
         std::printf("saveRecordBitmap() - ERROR! Could not write: %s\n", path.c_str());

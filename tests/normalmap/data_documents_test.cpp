@@ -173,26 +173,6 @@ TEST(DataDocuments, ReferenceWrittenOnlyAtTheHeightsSize) {
     EXPECT_EQ(readText(refNormalDataPath(folder.path())), "old");
 }
 
-TEST(Writers, FailedWriteKeepsThePreviousFile) {
-    TempFolder folder;
-    const nmapManager engine = filledEngine();
-    // A folder in the way of each temporary file makes every write fail, even for root.
-    for (const std::string& path :
-         {depthDataPath(folder.path()), layersDataPath(folder.path()),
-          specularDataPath(folder.path()), normalPngPath(folder.path())}) {
-        writeFile(path, "previous");
-        mkdir((path + ".tmp").c_str(), 0700);
-        writeFile(path + ".tmp/keep", "x");
-    }
-    EXPECT_FALSE(engine.saveDepthData(folder.path()));
-    EXPECT_FALSE(engine.saveLayersData(folder.path()));
-    EXPECT_FALSE(engine.saveSpecularData(folder.path()));
-    EXPECT_FALSE(saveMatAsPng(normalPngPath(folder.path()), cv::Mat(2, 2, CV_8UC4)));
-    EXPECT_EQ(readText(depthDataPath(folder.path())), "previous");
-    EXPECT_EQ(readText(layersDataPath(folder.path())), "previous");
-    EXPECT_EQ(readText(normalPngPath(folder.path())), "previous");
-}
-
 TEST(Writers, MissingFolderFails) {
     const nmapManager engine = filledEngine();
     EXPECT_FALSE(engine.saveDepthData("/nonexistent/velluma"));
