@@ -32,13 +32,16 @@ public:
     SXBaseProcessModule(const SXBaseProcessModule&) = delete;
     SXBaseProcessModule& operator=(const SXBaseProcessModule&) = delete;
 
+    // The render step at the start of every frame; a frame of width or height 0 or less is
+    // skipped.
     virtual void render(int width, int height, bool offscreen);
     virtual void initUI() {}
     // Ignores a factor that is 0, negative or not finite.
     virtual void zoom(float factor);
     virtual void reserved() {}
 
-    // Once, with the view's GL context current.
+    // Once, with the view's GL context current. Creates the drawing context only when
+    // `nvgContext` is still null, so a caller may install one of its own first.
     void init();
     void initCore(float widthScale, float heightScale);
     void createShaderPrograms();
@@ -47,7 +50,8 @@ public:
 
     // Opens a message dialog on the next render step.
     void raiseMessage(const std::string& title, const std::string& text);
-    // False when GL could not be loaded; the module then makes no GL call.
+    // False when GL could not be loaded; every public call then returns at once and the module
+    // makes no GL call.
     bool usable() const { return usable_; }
 
     bodyManager* bodies = nullptr;
@@ -92,6 +96,11 @@ public:
     SXBaseFileRequest* fileRequest = nullptr;
 
 protected:
+    // Creates `screen` and initialises it with `nvgContext` at scale 1. When the theme cannot
+    // load its fonts (a null drawing context) the screen is deleted, `screen` stays null and the
+    // result is false: the module then runs without panels. For the derived modules' initUI.
+    bool createScreen();
+
     // Sends the request when a request object is attached.
     void sendRequest(int code);
     void beginWait();
