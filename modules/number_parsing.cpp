@@ -1,0 +1,24 @@
+#include "modules/number_parsing.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+float parseSaturatedFloat(const std::string& text) {
+    // strtod reads the same prefix as atof and returns +-HUGE_VAL past the double range.
+    double value = std::strtod(text.c_str(), nullptr);
+    if (std::isnan(value)) return 0.0f;
+    const double largest = std::numeric_limits<float>::max();
+    if (value > largest) return std::numeric_limits<float>::max();
+    if (value < -largest) return -std::numeric_limits<float>::max();
+    return static_cast<float>(value);
+}
+
+int parseSaturatedInt(const std::string& text) {
+    // strtoll reads the same prefix as atoi and saturates past the long long range.
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
