@@ -20,17 +20,25 @@ bool exportGif(const std::vector<std::string>& frames, int width, int height,
         }
     }
 
+    const bool opened = writer.file != nullptr;
     const int count = static_cast<int>(frames.size());
+    int written = 0;
+    bool cancelled = false;
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
             loadRecordFrameOfSize("exportGif", frames[i], width, height);
-        if (!rgba.empty()) gifWriteFrame(writer, rgba.data(), width, height);
-        if (winVideoExport::reportFrameProgress(callback, i, count)) break;
+        if (!rgba.empty() && gifWriteFrame(writer, rgba.data(), width, height)) ++written;
+        if (winVideoExport::reportFrameProgress(callback, i, count)) {
+            cancelled = true;
+            break;
+        }
     }
 
+    bool closed = false;
     if (writer.file) {
         std::fputc(0x3B, writer.file.get());
-        writer.file.reset();
+        const bool streamOk = !std::ferror(writer.file.get());
+        closed = std::fclose(writer.file.release()) == 0 && streamOk;
     }
-    return true;
+    return opened && closed && (written > 0 || cancelled);
 }

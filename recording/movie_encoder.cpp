@@ -20,12 +20,13 @@ bool EncoderWMV::initSinkWriter() {
     return writer->isOpen();
 }
 
-void EncoderWMV::AddFrame(const unsigned char* frame) {
-    if (!initResult) return;
+bool EncoderWMV::AddFrame(const unsigned char* frame) {
+    if (!initResult) return false;
     // Frame k is shown at k / 60 s; a frame that fails keeps its slot in the time line.
-    if (!writer->writeFrame(frame, runningTimeValue / kFrameDuration))
-        std::printf("EncoderWMV::AddFrame() - FAILED to write video frame!\n");
+    const bool written = writer->writeFrame(frame, runningTimeValue / kFrameDuration);
+    if (!written) std::printf("EncoderWMV::AddFrame() - FAILED to write video frame!\n");
     runningTimeValue += kFrameDuration;
+    return written;
 }
 
 }  // namespace WinVideoEncode

@@ -22,8 +22,8 @@ public:
     EncoderWMV(const EncoderWMV&) = delete;
     EncoderWMV& operator=(const EncoderWMV&) = delete;
 
-    // Writes one frame; does nothing when the encoder did not open.
-    void AddFrame(const unsigned char* frame);
+    // Writes one frame; false when it was not written (or the encoder did not open).
+    bool AddFrame(const unsigned char* frame);
     bool isOpen() const { return initResult; }
     std::int64_t runningTime() const { return runningTimeValue; }
 

@@ -32,14 +32,19 @@ bool exportMp4(const std::vector<std::string>& frames, int width, int height,
     std::vector<unsigned char> frame(static_cast<size_t>(width > 0 ? width : 0) *
                                      (height > 0 ? height : 0) * 4);
     const int count = static_cast<int>(frames.size());
+    int written = 0;
+    bool failed = !encoder.isOpen();
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
             loadRecordFrameOfSize("exportMp4", frames[i], width, height);
-        if (!rgba.empty()) {
+        if (!rgba.empty() && encoder.isOpen()) {
             rgbaToMovieFrame(rgba.data(), width, height, frame.data());
-            encoder.AddFrame(frame.data());
+            if (encoder.AddFrame(frame.data()))
+                ++written;
+            else
+                failed = true;
         }
-        if (winVideoExport::reportFrameProgress(callback, i, count)) break;
+        if (winVideoExport::reportFrameProgress(callback, i, count)) return !failed;
     }
-    return true;
+    return !failed && written > 0;
 }

@@ -22,6 +22,7 @@ std::string pngSequenceFileName(const std::string& folder, const std::string& pr
 bool exportPngSequence(const std::vector<std::string>& frames, const std::string& folder,
                        winVideoExport::recordCallback* callback, const std::string& prefix) {
     const int count = static_cast<int>(frames.size());
+    int written = 0;
     for (int i = 0; i < count; ++i) {
         wxImage image;
         bool loaded = false;
@@ -33,11 +34,15 @@ bool exportPngSequence(const std::vector<std::string>& frames, const std::string
         if (loaded) {
             wxLogNull noLog;
             const std::string name = pngSequenceFileName(folder, prefix, i);
-            image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
+            if (!image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG)) {
+                std::printf("exportPngSequence() - ERROR! Could not write: %s\n", name.c_str());
+                return false;
+            }
+            ++written;
         } else {
             printSkippedFrame("exportPngSequence", frames[i]);
         }
-        if (winVideoExport::reportFrameProgress(callback, i, count)) break;
+        if (winVideoExport::reportFrameProgress(callback, i, count)) return true;
     }
-    return true;
+    return written > 0;
 }

@@ -9,6 +9,7 @@
 // ".png", the base being the trimmed prefix + "_", or "Image_" when that is empty.
 std::string pngSequenceFileName(const std::string& folder, const std::string& prefix, int index);
 
-// Copies the frames into the existing folder as a numbered PNG sequence; always true.
+// Copies the frames into the existing folder as a numbered PNG sequence. False when an image
+// could not be written or none was; a cancel is not a failure.
 bool exportPngSequence(const std::vector<std::string>& frames, const std::string& folder,
                        winVideoExport::recordCallback* callback, const std::string& prefix);

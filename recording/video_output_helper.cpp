@@ -39,12 +39,16 @@ void WinVideoRecordHelper::joinWorker() {
 void WinVideoRecordHelper::startEncoding() {
     joinWorker();
     doneFlag = false;
+    lastExportOk = true;
+    lastExportReason.clear();
     try {
         worker = std::thread(&WinVideoRecordHelper::encodeFrames, this);
     } catch (const std::system_error&) {
         std::printf(
             "WinVideoRecordHelper::startEncoding() - ERROR! Could not start the export "
             "worker!\n");
+        lastExportOk = false;
+        lastExportReason = "The export could not be started.";
         doneFlag = true;
     }
 }
@@ -71,29 +75,40 @@ void WinVideoRecordHelper::addFrame(int width, int height, const unsigned char* 
 void WinVideoRecordHelper::encodeFrames() {
     wxLogNull noLog;
     doneFlag = false;
-    if (recordFrameFiles.empty()) {
-        doneFlag = true;
-        return;
-    }
+    bool ok = false;
+    std::string reason;
     progressCallback.owner = this;
-    switch (formatCode) {
-        case kFormatPngSequence: {
-            std::error_code error;
-            if (std::filesystem::is_directory(std::filesystem::u8path(outputPath), error))
-                exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
-            break;
+    if (recordFrameFiles.empty()) {
+        reason = "No frame was recorded.";
+    } else {
+        switch (formatCode) {
+            case kFormatPngSequence: {
+                std::error_code error;
+                if (!std::filesystem::is_directory(std::filesystem::u8path(outputPath), error)) {
+                    reason = "The folder " + outputPath + " does not exist.";
+                    break;
+                }
+                ok = exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
+                if (!ok) reason = "The images could not be written into " + outputPath + ".";
+                break;
+            }
+            case kFormatMovie:
+                ok = exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
+                               &progressCallback);
+                if (!ok) reason = "The movie " + outputPath + " could not be written.";
+                break;
+            case kFormatGif:
+                ok = exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
+                               &progressCallback);
+                if (!ok) reason = "The animation " + outputPath + " could not be written.";
+                break;
+            default:
+                reason = "No output format was chosen.";
+                break;
         }
-        case kFormatMovie:
-            exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
-                      &progressCallback);
-            break;
-        case kFormatGif:
-            exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
-                      &progressCallback);
-            break;
-        default:
-            break;
     }
-    // Set only now: the exporter has returned and closed its output.
+    lastExportOk = ok;
+    lastExportReason = reason;
+    // Set only now: the exporter has returned and closed its output, and the result is stored.
     doneFlag = true;
 }

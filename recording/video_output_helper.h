@@ -65,6 +65,10 @@ public:
 
     std::atomic<bool> cancelFlag{false};
     std::atomic<bool> doneFlag{true};
+    // The last export's result, stored by the worker before it sets doneFlag: read them only
+    // after doneFlag reads true.
+    bool lastExportOk = true;
+    std::string lastExportReason;
     std::atomic<int> percent{0};
     std::string outputPath;
     int formatCode = kFormatNone;

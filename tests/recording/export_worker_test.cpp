@@ -75,12 +75,19 @@ TEST_F(ExportWorkerTest, PathsWithoutOutputStillReportDone) {
         int format;
         std::string path;
         bool withFrames;
+        std::string reason;
     };
     const Case cases[] = {
-        {WinVideoRecordHelper::kFormatMovie, folder.file("none.mp4"), false},
-        {WinVideoRecordHelper::kFormatPngSequence, folder.file("missing"), true},
-        {7, folder.path(), true},
-        {WinVideoRecordHelper::kFormatNone, folder.path(), true},
+        {WinVideoRecordHelper::kFormatMovie, folder.file("none.mp4"), false,
+         "No frame was recorded."},
+        {WinVideoRecordHelper::kFormatPngSequence, folder.file("missing"), true,
+         "The folder " + folder.file("missing") + " does not exist."},
+        {WinVideoRecordHelper::kFormatMovie, folder.file("no/such.mp4"), true,
+         "The movie " + folder.file("no/such.mp4") + " could not be written."},
+        {WinVideoRecordHelper::kFormatGif, folder.file("no/such.gif"), true,
+         "The animation " + folder.file("no/such.gif") + " could not be written."},
+        {7, folder.path(), true, "No output format was chosen."},
+        {WinVideoRecordHelper::kFormatNone, folder.path(), true, "No output format was chosen."},
     };
     for (const Case& c : cases) {
         removeTempRecordBitmaps();
@@ -89,9 +96,13 @@ TEST_F(ExportWorkerTest, PathsWithoutOutputStillReportDone) {
         helper.outputPath = c.path;
         helper.percent = 42;
         helper.doneFlag = false;
+        testing::internal::CaptureStdout();
         helper.startEncoding();
         EXPECT_TRUE(waitForDone(helper)) << c.format;
-        EXPECT_EQ(helper.percent, 42) << c.format;
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(helper.lastExportOk) << c.path;
+        EXPECT_EQ(helper.lastExportReason, c.reason);
+        if (c.path.find("no/such") == std::string::npos) EXPECT_EQ(helper.percent, 42) << c.format;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -103,6 +114,8 @@ TEST_F(ExportWorkerTest, ImageSequenceReportsItsLastFrame) {
     helper.outputPath = folder.path();
     helper.startEncoding();
     ASSERT_TRUE(waitForDone(helper));
+    EXPECT_TRUE(helper.lastExportOk);
+    EXPECT_EQ(helper.lastExportReason, "");
     EXPECT_EQ(helper.percent, 66);
     for (const char* name : {"export_00000.png", "export_00001.png", "export_00002.png"})
         EXPECT_TRUE(fs::is_regular_file(folder.file(name))) << name;
@@ -118,6 +131,7 @@ TEST_F(ExportWorkerTest, MovieIsCompleteWhenDoneIsSet) {
     const DecodedMovie movie = decodeMovie(helper.outputPath);
     EXPECT_EQ(movie.frames.size(), 5u);
     EXPECT_EQ(helper.percent, 80);
+    EXPECT_TRUE(helper.lastExportOk);
 
     // A second recording joins the first worker and runs again.
     helper.outputPath = folder.file("again.mp4");

@@ -350,7 +350,7 @@ TEST(GifExportTest, NoisyFrameDecodesToItsPaletteColours) {
     }
     ASSERT_TRUE(writeTestPng(folder.file("noise.png"), width, height, rgba));
     const std::string path = folder.file("noise.gif");
-    exportGif({folder.file("noise.png")}, width, height, path, nullptr);
+    EXPECT_TRUE(exportGif({folder.file("noise.png")}, width, height, path, nullptr));
 
     const DecodedGif gif = GifReader(readBytes(path)).read();
     ASSERT_TRUE(gif.valid);
@@ -375,7 +375,7 @@ TEST(GifExportTest, RefusesFramesTooLargeAndSkipsOthers) {
     const std::string big = folder.file("big.gif");
     testing::internal::CaptureStdout();
     RecordingCallback callback;
-    exportGif({folder.file("missing.png")}, 65536, 2, big, &callback);
+    EXPECT_FALSE(exportGif({folder.file("missing.png")}, 65536, 2, big, &callback));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportGif() - ERROR! Frame too large: 65536x2\n"
               "exportGif() - WARNING! Skipping frame: " +
@@ -386,10 +386,18 @@ TEST(GifExportTest, RefusesFramesTooLargeAndSkipsOthers) {
     ASSERT_TRUE(writeTestPng(folder.file("small.png"), 2, 2, Bytes(16, 255)));
     const std::string path = folder.file("skip.gif");
     testing::internal::CaptureStdout();
-    exportGif({folder.file("small.png")}, 4, 4, path, nullptr);
+    EXPECT_FALSE(exportGif({folder.file("small.png")}, 4, 4, path, nullptr));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportGif() - WARNING! Skipping frame: " + folder.file("small.png") + "\n");
     const DecodedGif gif = GifReader(readBytes(path)).read();
     EXPECT_TRUE(gif.valid);
     EXPECT_TRUE(gif.images.empty());
+}
+
+TEST(GifExportTest, FileThatCannotBeOpenedIsAFailure) {
+    TempFolder folder;
+    ASSERT_TRUE(writeTestPng(folder.file("0.png"), 2, 2, Bytes(16, 255)));
+    const std::string path = folder.file("no/such/folder.gif");
+    EXPECT_FALSE(exportGif({folder.file("0.png")}, 2, 2, path, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

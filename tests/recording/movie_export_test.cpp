@@ -82,7 +82,7 @@ TEST(MovieExportTest, CancelKeepsTheFramesWrittenSoFar) {
     const std::vector<std::string> frames = writeFrames(folder, 5, 16, 16);
     const std::string path = folder.file("cancelled.mp4");
     RecordingCallback callback(2);
-    exportMp4(frames, 16, 16, path, &callback);
+    EXPECT_TRUE(exportMp4(frames, 16, 16, path, &callback));
     EXPECT_EQ(callback.reports,
               (std::vector<std::pair<int, bool>>{{0, false}, {20, false}, {0, true}}));
     EXPECT_EQ(decodeMovie(path).frames.size(), 3u);
@@ -97,7 +97,7 @@ TEST(MovieExportTest, SkipsFramesOfAnotherSizeOrMissing) {
     frames.push_back(folder.file("missing.png"));
     const std::string path = folder.file("skips.mp4");
     testing::internal::CaptureStdout();
-    exportMp4(frames, 16, 16, path, nullptr);
+    EXPECT_TRUE(exportMp4(frames, 16, 16, path, nullptr));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportMp4() - WARNING! Skipping frame: " + frames[1] + "\n" +
                   "exportMp4() - WARNING! Skipping frame: " + frames[3] + "\n");
@@ -115,10 +115,19 @@ TEST(MovieExportTest, EncoderThatCannotOpenIsReported) {
     for (const std::string& path : {missing, directory}) {
         RecordingCallback callback;
         testing::internal::CaptureStdout();
-        exportMp4(frames, 16, 16, path, &callback);
+        EXPECT_FALSE(exportMp4(frames, 16, 16, path, &callback));
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "exportMp4() - ERROR! Could not open the movie encoder for: " + path + "\n");
         EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {50, true}}));
     }
     EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
+
+TEST(MovieExportTest, NoFrameWrittenIsAFailure) {
+    TempFolder folder;
+    const std::string path = folder.file("empty.mp4");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(exportMp4({folder.file("missing.png")}, 16, 16, path, nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(exportMp4({}, 16, 16, path, nullptr));
 }

@@ -56,9 +56,25 @@ TEST(PngSequenceTest, CancelStopsAfterTheFrame) {
         frames.push_back(source.file(name));
     }
     RecordingCallback callback(1);
-    exportPngSequence(frames, target.path(), &callback, "");
+    EXPECT_TRUE(exportPngSequence(frames, target.path(), &callback, ""));
     EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {0, true}}));
     EXPECT_TRUE(std::filesystem::exists(target.file("Image_00000.png")));
     EXPECT_TRUE(std::filesystem::exists(target.file("Image_00001.png")));
     EXPECT_FALSE(std::filesystem::exists(target.file("Image_00002.png")));
+}
+
+TEST(PngSequenceTest, NothingWrittenIsAFailure) {
+    TempFolder source;
+    TempFolder target;
+    ASSERT_TRUE(writeTestPng(source.file("0.png"), 2, 2, redOverBlueRgba(2, 2)));
+    testing::internal::CaptureStdout();
+    // Only missing frames; a folder that does not exist.
+    EXPECT_FALSE(exportPngSequence({source.file("missing.png")}, target.path(), nullptr, ""));
+    const std::string gone = target.file("gone");
+    EXPECT_FALSE(exportPngSequence({source.file("0.png")}, gone, nullptr, ""));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "exportPngSequence() - WARNING! Skipping frame: " + source.file("missing.png") +
+                  "\n" + "exportPngSequence() - ERROR! Could not write: " +
+                  pngSequenceFileName(gone, "", 0) + "\n");
+    EXPECT_FALSE(exportPngSequence({}, target.path(), nullptr, ""));
 }
