@@ -30,14 +30,16 @@ const TarviqueDocumentIndex& TarviqueJSONDocument::getIndex() const {
     return *index_;
 }
 
-bool LoadTarviqueJSONData(const std::string& path, TarviqueJSONDocument& document) {
+bool LoadTarviqueJSONData(const std::string& path, TarviqueJSONDocument& document,
+                          std::string* errorLine) {
     std::vector<char> bytes;
     std::ifstream file(path, std::ios::binary);
     if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return LoadTarviqueJSONText(bytes.data(), bytes.size(), document);
+    return LoadTarviqueJSONText(bytes.data(), bytes.size(), document, errorLine);
 }
 
-bool LoadTarviqueJSONText(const char* bytes, std::size_t size, TarviqueJSONDocument& document) {
+bool LoadTarviqueJSONText(const char* bytes, std::size_t size, TarviqueJSONDocument& document,
+                          std::string* errorLine) {
     document.release();
     document.text.reset(new char[size + 1]);
     if (size) std::memcpy(document.text.get(), bytes, size);
@@ -47,14 +49,17 @@ bool LoadTarviqueJSONText(const char* bytes, std::size_t size, TarviqueJSONDocum
     char* end = nullptr;
     JSONValue root = JSONNull;
     if (parseJSONText(document.text.get(), &end, &root, document.zones) != JSONOk) {
-        std::cerr << "LoadTarviqueJSONData() - Error parsing JSON!" << std::endl;
+        const std::string line = "LoadTarviqueJSONData() - Error parsing JSON!";
+        std::cerr << line << std::endl;
+        if (errorLine) *errorLine = line;
         return false;
     }
     document.root = root;
     std::string error;
     if (!validateTarviqueDocument(root, error)) {
-        std::cerr << "LoadTarviqueJSONData() - ERROR! Invalid animation data: " << error
-                  << std::endl;
+        const std::string line = "LoadTarviqueJSONData() - ERROR! Invalid animation data: " + error;
+        std::cerr << line << std::endl;
+        if (errorLine) *errorLine = line;
         return false;
     }
     return true;

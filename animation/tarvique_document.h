@@ -40,10 +40,13 @@ private:
     mutable std::unique_ptr<TarviqueDocumentIndex> index_;
 };
 
-// Reads the file, parses it and checks that the runtime objects can be built from it.
-bool LoadTarviqueJSONData(const std::string& path, TarviqueJSONDocument& document);
+// Reads the file, parses it and checks that the runtime objects can be built from it. On failure
+// the error line printed is also stored in errorLine when given.
+bool LoadTarviqueJSONData(const std::string& path, TarviqueJSONDocument& document,
+                          std::string* errorLine = nullptr);
 // The same for a file's bytes already in memory.
-bool LoadTarviqueJSONText(const char* bytes, std::size_t size, TarviqueJSONDocument& document);
+bool LoadTarviqueJSONText(const char* bytes, std::size_t size, TarviqueJSONDocument& document,
+                          std::string* errorLine = nullptr);
 
 // Checks everything the runtime relies on; error names the first problem found.
 bool validateTarviqueDocument(JSONValue root, std::string& error);

@@ -201,8 +201,10 @@ TEST(AnimationLoader, RejectsBrokenFiles) {
         SCOPED_TRACE(c.first);
         TarviqueJSONDocument document;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(loadText(c.second, document));
+        std::string line;
+        EXPECT_FALSE(LoadTarviqueJSONText(c.second.data(), c.second.size(), document, &line));
         const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, line + "\n");
         const bool parseError = c.first == "parse error";
         EXPECT_EQ(
             printed.rfind(parseError ? "LoadTarviqueJSONData() - Error parsing JSON!\n"
