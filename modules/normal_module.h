@@ -3,6 +3,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -125,6 +126,12 @@ public:
     void setReferenceActive(bool active);
     void applyStroke(const std::array<float, 2>& point);
     void loadPatternTexture();
+    // The brush applications of the recorded stroke points (applyStroke's map work).
+    void applyStrokeDabs();
+    // A world point in pixels of the lit sprite's texture (x from the left, y from the top).
+    bool strokePointToSprite(const std::array<float, 2>& point, float& px, float& py) const;
+    // Raises "Save Failed" and keeps the unsaved state marked.
+    void raiseSaveFailed();
 
     // Animation preview and recording.
     void loadAnimation();
@@ -138,6 +145,10 @@ public:
     void recordFrame(int width, int height);
     // Raises "Export Failed" once the worker has finished an export that failed.
     void checkExportResult();
+    // Gives the animation entity the current textures; hides it when one is missing.
+    void refreshAnimationTextures();
+    // Copies the Tarvique's current pose into the animation entity.
+    void updateAnimationMesh();
 
     // Values of the controls as the commands read them; without panels, their defaults.
     float numberValue(panelkit::TextBox* box, const char* fallback) const;
@@ -186,6 +197,8 @@ public:
     bool patternPending = false;
     cv::Mat patternImage;
     bool modified = false;
+    // The height at the start of the stroke being applied.
+    cv::Mat strokeBase;
 
     // Animation and recording.
     std::string animationPath;
@@ -202,6 +215,8 @@ public:
     int pendingRecordHeight = 0;
     // An export was started and its result is still to be read.
     bool exportWatching = false;
+    // The Tarvique's indices as the entity takes them.
+    std::vector<std::uint32_t> animationIndices;
 
     // Windows.
     panelkit::Window* generalWindow = nullptr;
