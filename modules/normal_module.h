@@ -62,6 +62,7 @@ public:
 
 // What a file was when its texture was made from it; an unchanged stamp means identical pixels.
 struct fileStamp {
+    std::string path;
     bool exists = false;
     off_t size = 0;
     long long modifiedNanoseconds = 0;
@@ -104,6 +105,15 @@ public:
     void drawViewIcons(int width, int height);
     // The slot (0 to 3) of the icon whose drawn square holds the point, or -1.
     int hitTestViewIcons(const std::array<float, 2>& point, int width, int height);
+    // The slot whose drawn square (100 pixels for the current view's icon, 70 for the others)
+    // holds the view pixel, or -1.
+    int iconSlotAtPixel(float x, float y) const;
+    // Whether the icon of the slot stands for the current view mode.
+    bool iconSlotCurrent(int slot) const;
+    // Shows the sprite entities of the current view and paint mode, hides the others.
+    void showSceneEntities();
+    // The light branch of a stroke point: the lit sprite's light follows the pointer.
+    void moveLight(const std::array<float, 2>& point);
     void drawImage(int image, float x, float y, float size, float alpha);
     // World point to view pixels (y down) under the renderer's view rectangle.
     std::array<float, 2> worldToView(const std::array<float, 2>& point, int width,
