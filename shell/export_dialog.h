@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
+
+#include <string>
 
 // Asks which maps to export and where. Ends with 1 when a folder was chosen, 0 on Cancel; the
 // close box ends it with the toolkit's own result.

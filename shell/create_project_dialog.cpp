@@ -1,0 +1,87 @@
+#include "shell/create_project_dialog.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+#include "shell/shell_port.h"
+
+namespace {
+
+const char* const kProjectExtension = ".NormProj";
+
+wxBoxSizer* buttonRow(wxWindow* parent, const wxString& label, wxStaticText*& text,
+                      wxButton*& button) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    text = new wxStaticText(parent, wxID_ANY, label);
+    button = new wxButton(parent, wxID_ANY, "...");
+    button->SetMinSize(wxSize(500, -1));
+    row->Add(text, 0, wxALL, 5);
+    row->Add(button, 0, wxALL, 5);
+    return row;
+}
+
+}  // namespace
+
+wxString withProjectExtension(const wxString& folder) {
+    return folder.EndsWith(kProjectExtension) ? folder : folder + kProjectExtension;
+}
+
+shadevoxCreateProjDialog::shadevoxCreateProjDialog(wxWindow* parent, const wxString& title,
+                                                   const wxSize& size)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION) {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(buttonRow(this, "Folder:", folderLabel, folderButton), 1, wxEXPAND | wxALL, 5);
+    column->Add(buttonRow(this, "Image:", imageLabel, imageButton), 1, wxEXPAND | wxALL, 5);
+
+    auto* actions = new wxBoxSizer(wxHORIZONTAL);
+    okButton = new wxButton(this, wxID_ANY, "Ok");
+    cancelButton = new wxButton(this, wxID_ANY, "Cancel");
+    actions->Add(0, 0, 1, wxEXPAND | wxALL, 5);
+    actions->Add(okButton, 0, wxALL, 5);
+    actions->Add(cancelButton, 0, wxALL, 5);
+    column->Add(actions, 1, wxEXPAND | wxALL, 5);
+
+    folderButton->Bind(wxEVT_BUTTON, &shadevoxCreateProjDialog::onChooseFolder, this);
+    imageButton->Bind(wxEVT_BUTTON, &shadevoxCreateProjDialog::onChooseImage, this);
+    okButton->Bind(wxEVT_BUTTON, &shadevoxCreateProjDialog::onOk, this);
+    cancelButton->Bind(wxEVT_BUTTON, &shadevoxCreateProjDialog::onCancel, this);
+
+    SetSizer(column);
+    Layout();
+    Centre(wxBOTH);
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    imageChosen = false;
+    folderChosen = false;
+    okButton->Disable();
+}
+
+void shadevoxCreateProjDialog::onChooseFolder(wxCommandEvent&) {
+    wxString path =
+        shellPort().chooseFile(this, "Create New Normal Map Project Folder",
+                               "Shadevox Normal Map Project Dir (*.NormProj)|*.NormProj",
+                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (path.empty()) return;
+    folderButton->SetLabel(withProjectExtension(path));
+    folderChosen = true;
+    okButton->Enable(imageChosen);
+    Layout();
+}
+
+void shadevoxCreateProjDialog::onChooseImage(wxCommandEvent&) {
+    wxString path = shellPort().chooseFile(this, _("Open PNG file"), "PNG files (*.png)|*.png",
+                                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (path.empty()) return;
+    imageButton->SetLabel(path);
+    imageChosen = true;
+    okButton->Enable(folderChosen);
+    Layout();
+}
+
+void shadevoxCreateProjDialog::onOk(wxCommandEvent&) {
+    EndModal(1);
+}
+
+void shadevoxCreateProjDialog::onCancel(wxCommandEvent&) {
+    EndModal(0);
+}

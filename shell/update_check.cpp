@@ -1,0 +1,73 @@
+#include "shell/update_check.h"
+
+#include <wx/window.h>
+
+#include "platform/update/update_check.h"
+#include "shell/app_info.h"
+#include "shell/settings.h"
+#include "shell/shell_port.h"
+
+namespace {
+
+const char* const kCaption = "Check for Updates";
+
+wxWindow* reportWindow = nullptr;
+
+}  // namespace
+
+void checkForUpdates(bool withUI) {
+    platform::setUpdateAppDetails(companyName, productName, appVersion);
+    platform::setUpdateFeedAddress(updateFeedAddress().utf8_string());
+    if (withUI)
+        platform::checkUpdateWithUi();
+    else
+        platform::checkUpdateWithoutUi();
+}
+
+void setUpdateReportWindow(wxWindow* window) {
+    reportWindow = window;
+    if (!window) {
+        platform::setUpdateReportHandler(nullptr, nullptr);
+        return;
+    }
+    platform::setUpdateReportHandler(window, [](const platform::UpdateReport& report) {
+        presentUpdateReport(report, reportWindow);
+    });
+}
+
+void presentUpdateReport(const platform::UpdateReport& report, wxWindow* parent) {
+    using Outcome = platform::UpdateReport::Outcome;
+    wxString product = wxString::FromUTF8(report.productName);
+    wxString current = wxString::FromUTF8(report.currentVersion);
+    PortMessage message;
+    message.parent = parent;
+    message.caption = kCaption;
+    switch (report.outcome) {
+        case Outcome::Newer: {
+            message.text = wxString::Format("%s %s is available; this is version %s.", product,
+                                            wxString::FromUTF8(report.newestVersion), current);
+            // Only a web page is ever opened; any other address is not offered.
+            if (!platform::isWebAddress(report.pageAddress)) {
+                message.style = wxOK | wxICON_INFORMATION;
+                shellPort().showMessage(message);
+                return;
+            }
+            message.text += "\n\nOpen its download page in the browser?";
+            message.style = wxYES_NO | wxICON_INFORMATION;
+            message.yesLabel = "Open Page";
+            message.noLabel = "Close";
+            if (shellPort().showMessage(message) == wxID_YES)
+                shellPort().openBrowser(wxString::FromUTF8(report.pageAddress));
+            return;
+        }
+        case Outcome::Current:
+            message.text = wxString::Format("%s %s is the newest version.", product, current);
+            message.style = wxOK | wxICON_INFORMATION;
+            break;
+        case Outcome::Unreadable:
+            message.text = "The update feed could not be read.";
+            message.style = wxOK | wxICON_WARNING;
+            break;
+    }
+    shellPort().showMessage(message);
+}
