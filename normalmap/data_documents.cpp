@@ -1,5 +1,4 @@
 #include <exception>
-#include <functional>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -7,77 +6,42 @@
 #include "normalmap/file_utils.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
-#include "normalmap/string_utils.h"
 
 namespace NMapTools {
 
 bool nmapManager::saveDepthData(const std::string& folder) const {
-    return writeDocument(depthDataPath(folder),
-                         [this](cv::FileStorage& storage) { storage << "depth" << depthMap; });
+    return writeDataDocument(depthDataPath(folder), {{"depth", &depthMap}});
 }
 
 bool nmapManager::saveLayersData(const std::string& folder) const {
-    return writeDocument(layersDataPath(folder), [this](cv::FileStorage& storage) {
-        for (size_t i = 0; i < depthLayers.size(); ++i)
-            storage << layerNodeName(static_cast<int>(i)) << depthLayers[i];
-        storage << "num_layers" << static_cast<int>(depthLayers.size());
-    });
+    std::vector<documentValue> values;
+    for (size_t i = 0; i < depthLayers.size(); ++i)
+        values.push_back({layerNodeName(static_cast<int>(i)), &depthLayers[i]});
+    values.push_back({"num_layers", nullptr, static_cast<int>(depthLayers.size())});
+    return writeDataDocument(layersDataPath(folder), values);
 }
 
 bool nmapManager::saveRefNormalData(const std::string& folder) const {
     // Without a reference map of the height's size an existing document stays as it is.
     if (refNormalMap.rows != depthMap.rows || refNormalMap.cols != depthMap.cols) return true;
-    return writeDocument(refNormalDataPath(folder), [this](cv::FileStorage& storage) {
-        storage << "ref_normal" << refNormalMap;
-        storage << "use_ref_normal" << (useRefNormal ? 1 : 0);
-    });
+    return writeDataDocument(
+        refNormalDataPath(folder),
+        {{"ref_normal", &refNormalMap}, {"use_ref_normal", nullptr, useRefNormal ? 1 : 0}});
 }
 
 bool nmapManager::saveSpecularData(const std::string& folder) const {
-    return writeDocument(specularDataPath(folder), [this](cv::FileStorage& storage) {
-        storage << "specular" << specularMap;
-    });
+    return writeDataDocument(specularDataPath(folder), {{"specular", &specularMap}});
 }
 
 namespace {
 
 bool loadDepthDataUnguarded(nmapManager& engine, const std::string& folder) {
     engine.depthMap.release();
-    cv::FileStorage storage;
-    if (!openDocument(depthDataPath(folder), storage)) return false;
-    const cv::FileNode node = storage["depth"];
-    if (isMissingNode(node)) return false;
-    return readMatrix(node, CV_32FC1, engine.depthMap);
-}
-
-bool loadLayersDataUnguarded(nmapManager& engine, const std::string& folder) {
-    engine.depthLayers.clear();
-    const auto useDefault = [&engine](bool result) {
-        engine.depthLayers.assign(
-            1, cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1));
-        return result;
-    };
-    const std::string path = layersDataPath(folder);
-    if (!fileExists(path)) return useDefault(true);
-
-    cv::FileStorage storage;
-    if (!openDocument(path, storage)) return useDefault(false);
-    const cv::FileNode countNode = storage["num_layers"];
-    if (isMissingNode(countNode)) return useDefault(true);
-    int count = 0;
-    if (!readInteger(countNode, count) || count < 0) return useDefault(false);
-    if (count == 0) return useDefault(true);
-    // A count beyond the document's own nodes can only come from a damaged file.
-    if (static_cast<size_t>(count) > storage.root().size()) return useDefault(false);
-
-    for (int i = 0; i < count; ++i) {
-        cv::Mat layer;
-        if (!readMatrix(storage[layerNodeName(i)], CV_32FC1, layer)) {
-            engine.depthLayers.clear();
-            return useDefault(false);
-        }
-        engine.depthLayers.push_back(layer);
-    }
+    dataDocument document;
+    if (!document.open(depthDataPath(folder)) || !document.has("depth")) return false;
+    cv::Mat depth;
+    if (!document.readMatrix("depth", CV_32FC1, depth)) return false;
+    engine.depthMap = depth;
     return true;
 }
 
@@ -88,13 +52,13 @@ bool loadRefNormalDataUnguarded(nmapManager& engine, const std::string& folder) 
     const std::string path = refNormalDataPath(folder);
     if (!fileExists(path)) return true;
 
-    cv::FileStorage storage;
-    if (!openDocument(path, storage)) return false;
+    dataDocument document;
+    if (!document.open(path)) return false;
     cv::Mat reference;
-    if (!readMatrix(storage["ref_normal"], CV_32FC3, reference)) return false;
+    if (!document.readMatrix("ref_normal", CV_32FC3, reference)) return false;
     int use = 0;
-    const cv::FileNode useNode = storage["use_ref_normal"];
-    if (!isMissingNode(useNode) && !readInteger(useNode, use)) return false;
+    if (document.has("use_ref_normal") && !document.readInteger("use_ref_normal", use))
+        return false;
     engine.refNormalMap = reference;
     engine.useRefNormal = use != 0;
     return true;
@@ -111,13 +75,17 @@ bool nmapManager::loadDepthData(const std::string& folder) {
     }
 }
 
+// The project loader's rule, for the height field already loaded; a damaged document leaves
+// one zero layer.
 bool nmapManager::loadLayersData(const std::string& folder) {
+    bool read = false;
     try {
-        return loadLayersDataUnguarded(*this, folder);
+        read = readLayerDocument(layersDataPath(folder), depthMap.rows, depthMap.cols, depthLayers);
     } catch (const std::exception&) {
-        depthLayers.assign(1, cv::Mat::zeros(depthMap.rows, depthMap.cols, CV_32FC1));
-        return false;
+        read = false;
     }
+    if (!read) depthLayers.assign(1, cv::Mat::zeros(depthMap.rows, depthMap.cols, CV_32FC1));
+    return read;
 }
 
 bool nmapManager::loadRefNormalData(const std::string& folder) {

@@ -18,42 +18,15 @@ namespace NMapTools {
 
 namespace {
 
-// More layers than any project paints; a larger count can only come from a damaged document.
-const int kMaxLayerCount = 1 << 16;
-
-// The layer count: an integer node, a real one rounded; anything else counts as none.
-int layerCount(const cv::FileNode& node) {
-    int count = 0;
-    return readInteger(node, count) ? count : 0;
-}
-
 bool sameSize(const cv::Mat& a, const cv::Mat& b) {
     return a.rows == b.rows && a.cols == b.cols;
 }
 
-// Reads "layers.data" for a sprite of the given size. The first layer is always usable: empty
-// or of another size it becomes a zero layer; any other non-empty layer of another size fails.
+// Reads "layers.data" for a sprite of the given size, by the one rule every loader uses.
 bool readProjectLayers(const std::string& folder, const cv::Mat& sprite,
                        std::vector<cv::Mat>& layers) {
-    const cv::Mat zeroLayer = cv::Mat::zeros(sprite.rows, sprite.cols, CV_32FC1);
     layers.clear();
-    const std::string path = layersDataPath(folder);
-    int count = 0;
-    cv::FileStorage storage;
-    if (fileExists(path)) {
-        if (!openDocument(path, storage)) return false;
-        count = layerCount(storage["num_layers"]);
-        if (count > kMaxLayerCount) return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        cv::Mat layer;
-        if (!readMatrix(storage[layerNodeName(i)], CV_32FC1, layer)) return false;
-        if (i > 0 && !layer.empty() && !sameSize(layer, sprite)) return false;
-        layers.push_back(layer);
-    }
-    if (layers.empty()) layers.push_back(zeroLayer);
-    if (layers[0].empty() || !sameSize(layers[0], sprite)) layers[0] = zeroLayer;
-    return true;
+    return readLayerDocument(layersDataPath(folder), sprite.rows, sprite.cols, layers);
 }
 
 // The sprite of "texture.png"; without the file the current one stays. False when it exists
@@ -69,10 +42,10 @@ bool readSprite(const std::string& folder, cv::Mat& sprite) {
 }
 
 bool readSpecularDocument(const std::string& folder, const cv::Mat& sprite, cv::Mat& mask) {
-    cv::FileStorage storage;
-    if (!openDocument(specularDataPath(folder), storage)) return false;
+    dataDocument document;
+    if (!document.open(specularDataPath(folder))) return false;
     cv::Mat read;
-    if (!readMatrix(storage["specular"], CV_8UC1, read)) return false;
+    if (!document.readMatrix("specular", CV_8UC1, read)) return false;
     if (read.empty() || !sameSize(read, sprite)) return false;
     mask = read;
     return true;

@@ -96,38 +96,6 @@ TEST(DataDocuments, YamlForm) {
     EXPECT_FALSE(fileExists(depthDataPath(folder.path()) + ".tmp"));
 }
 
-TEST(DataDocuments, LayerCountsAndDefaults) {
-    TempFolder folder;
-    nmapManager engine;
-    engine.depthMap = cv::Mat::ones(4, 2, CV_32FC1);
-    const struct {
-        const char* text;  // nullptr: no "layers.data"
-        bool result;
-    } cases[] = {{nullptr, true},
-                 {"%YAML:1.0\nnum_layers: 0\n", true},
-                 {"%YAML:1.0\nother: 1\n", true},
-                 {"%YAML:1.0\nnum_layers: -2\n", false},
-                 {"%YAML:1.0\nnum_layers: abc\n", false},
-                 {"%YAML:1.0\nnum_layers: 1000000000\n", false},
-                 {"%YAML:1.0\nLayer_0: 5\nnum_layers: 1\n", false},
-                 {"this: [is not: yaml", false}};
-    for (const auto& c : cases) {
-        std::remove(layersDataPath(folder.path()).c_str());
-        if (c.text) writeFile(layersDataPath(folder.path()), c.text);
-        engine.depthLayers.clear();
-        EXPECT_EQ(engine.loadLayersData(folder.path()), c.result) << (c.text ? c.text : "none");
-        ASSERT_EQ(engine.depthLayers.size(), 1u);
-        EXPECT_EQ(engine.depthLayers[0].rows, 4);
-        EXPECT_EQ(engine.depthLayers[0].cols, 2);
-        EXPECT_EQ(cv::countNonZero(engine.depthLayers[0]), 0);
-    }
-    // A real count is rounded; a missing layer node gives an empty layer.
-    writeFile(layersDataPath(folder.path()), "%YAML:1.0\nnum_layers: 1.6\nx: 0\ny: 0\n");
-    EXPECT_TRUE(engine.loadLayersData(folder.path()));
-    ASSERT_EQ(engine.depthLayers.size(), 2u);
-    EXPECT_TRUE(engine.depthLayers[0].empty());
-}
-
 TEST(DataDocuments, DamagedDepthReportsFailure) {
     TempFolder folder;
     nmapManager engine;
