@@ -1,0 +1,94 @@
+#include "shell/gl_panel.h"
+
+#include <wx/dcclient.h>
+
+namespace {
+
+wxGLAttributes canvasAttributes(int samples) {
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16);
+    if (samples > 0) attributes.SampleBuffers(1).Samplers(samples);
+    attributes.EndList();
+    return attributes;
+}
+
+}  // namespace
+
+wxGLAttributes chooseGLCanvasAttributes() {
+    for (int samples : {16, 8, 4}) {
+        wxGLAttributes attributes = canvasAttributes(samples);
+        if (wxGLCanvas::IsDisplaySupported(attributes)) return attributes;
+    }
+    return canvasAttributes(0);
+}
+
+wxGLContextAttrs glContextAttributes() {
+    wxGLContextAttrs attributes;
+    attributes.PlatformDefaults().CompatibilityProfile().OGLVersion(3, 3).EndList();
+    return attributes;
+}
+
+wxBEGIN_EVENT_TABLE(WinBaseGLPanel, wxGLCanvas) EVT_MOTION(WinBaseGLPanel::onMouseMove)
+    EVT_LEFT_DOWN(WinBaseGLPanel::onMouseLeftDown) EVT_LEFT_UP(WinBaseGLPanel::onMouseLeftUp)
+        EVT_RIGHT_DOWN(WinBaseGLPanel::onMouseRightDown) EVT_ENTER_WINDOW(
+            WinBaseGLPanel::onMouseEnter) EVT_LEAVE_WINDOW(WinBaseGLPanel::onMouseLeave)
+            EVT_SIZE(WinBaseGLPanel::onSize) EVT_KEY_DOWN(WinBaseGLPanel::onKeyDown)
+                EVT_KEY_UP(WinBaseGLPanel::onKeyUp) EVT_MOUSEWHEEL(WinBaseGLPanel::onMouseWheel)
+                    EVT_PAINT(WinBaseGLPanel::onPaint) wxEND_EVENT_TABLE()
+
+                        WinBaseGLPanel::WinBaseGLPanel(wxWindow* parent,
+                                                       const wxGLAttributes& canvasAttributes,
+                                                       const wxGLContextAttrs& contextAttributes)
+    : wxGLCanvas(parent, canvasAttributes, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxFULL_REPAINT_ON_RESIZE) {
+    glContext = std::make_unique<wxGLContext>(this, nullptr, &contextAttributes);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+WinBaseGLPanel::~WinBaseGLPanel() {
+    if (refreshTimer) refreshTimer->Stop();
+}
+
+void WinBaseGLPanel::onMouseEnter(wxMouseEvent&) {
+    SetFocus();
+}
+
+void WinBaseGLPanel::onSize(wxSizeEvent& event) {
+    Refresh(true);
+    event.Skip();
+}
+
+void WinBaseGLPanel::onPaint(wxPaintEvent&) {
+    // The paint device context validates the damaged area even when nothing is drawn.
+    wxPaintDC validate(this);
+    if (!IsShown() || !glContext->IsOK()) return;
+    std::lock_guard<std::mutex> lock(panelMutex);
+    SetCurrent(*glContext);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    renderFrame();
+    glFlush();
+    SwapBuffers();
+    ++framesDrawn;
+}
+
+void WinBaseGLPanel::startRefreshTimer() {
+    if (!refreshTimer) {
+        refreshTimer = std::make_unique<wxTimer>(this);
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, refreshTimer->GetId());
+    }
+    refreshTimer->Start(1, wxTIMER_CONTINUOUS);
+}
+
+wxSize WinBaseGLPanel::pixelSize() const {
+    const double scale = GetContentScaleFactor();
+    const wxSize size = GetClientSize();
+    return wxSize(static_cast<int>(size.x * scale), static_cast<int>(size.y * scale));
+}
+
+std::array<double, 2> WinBaseGLPanel::pixelPosition(const wxMouseEvent& event) const {
+    const double scale = GetContentScaleFactor();
+    return {event.GetX() * scale, event.GetY() * scale};
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <wx/glcanvas.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+// The pixel format with the most samples the display offers (16, 8, 4, then none): RGBA,
+// double-buffered, 16-bit depth.
+wxGLAttributes chooseGLCanvasAttributes();
+// An OpenGL 3.3 compatibility context with the platform's defaults.
+wxGLContextAttrs glContextAttributes();
+
+// An OpenGL canvas with its own context, lock and repaint timer; a page of the main window.
+class WinBaseGLPanel : public wxGLCanvas {
+public:
+    WinBaseGLPanel(wxWindow* parent, const wxGLAttributes& canvasAttributes,
+                   const wxGLContextAttrs& contextAttributes);
+    ~WinBaseGLPanel() override;
+
+    virtual void renderFrame() {}
+    virtual void onMouseMove(wxMouseEvent&) {}
+    virtual void onMouseLeftDown(wxMouseEvent&) {}
+    virtual void onMouseWheel(wxMouseEvent&) {}
+    virtual void onMouseLeftUp(wxMouseEvent&) {}
+    virtual void onMouseRightDown(wxMouseEvent&) {}
+    virtual void onMouseEnter(wxMouseEvent& event);
+    virtual void onMouseLeave(wxMouseEvent&) {}
+    virtual void onKeyDown(wxKeyEvent&) {}
+    virtual void onKeyUp(wxKeyEvent&) {}
+
+    void onPaint(wxPaintEvent& event);
+    void onSize(wxSizeEvent& event);
+    void startRefreshTimer();
+
+    // The view's size in physical pixels.
+    wxSize pixelSize() const;
+    // A pointer position of an event in physical pixels.
+    std::array<double, 2> pixelPosition(const wxMouseEvent& event) const;
+
+    std::unique_ptr<wxGLContext> glContext;
+    std::mutex panelMutex;
+    std::array<float, 4> clearColour = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::unique_ptr<wxTimer> refreshTimer;
+    // Frames drawn so far (paints that reached renderFrame).
+    long framesDrawn = 0;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

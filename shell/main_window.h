@@ -1,0 +1,82 @@
+#pragma once
+
+#include <wx/frame.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxFileHistory;
+class wxMenu;
+class wxMenuEvent;
+class wxMenuItem;
+class wxSimplebook;
+class WinShadevoxMainMenu;
+class WinShadevoxMeshPanel;
+class shadeVoxWizardDialog;
+class shadevoxCreateProjDialog;
+class ShadevoxExportDialog;
+
+// The program's one top-level frame: menus, the two GL pages, the dialogs and the project
+// commands.
+class MainWindow : public wxFrame {
+public:
+    MainWindow(const wxString& title, const wxPoint& position, const wxSize& size);
+    ~MainWindow() override;
+
+    void buildMenuBar();
+    void buildPages();
+    void activatePage(int page);
+    // Selects the page, then activates it.
+    void showPage(int page);
+    void onMenuOpen(wxMenuEvent& event);
+    void runUpdateCheck(bool withUI);
+    void onCheckForUpdates(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+
+    // Shows the create dialog; true with the chosen folder (ending in ".NormProj") and image.
+    bool askForNewProject(std::string& folder, std::string& image);
+
+    // Project commands.
+    bool loadProject(const std::string& folder);
+    // False (after its box) when the sprite cannot be used or the project cannot be written;
+    // the open project is never changed by it.
+    bool createProjectFromImage(const std::string& folder, const std::string& image);
+    bool saveProjectData(const std::string& folder);
+    // The files whose copy or export failed, in export order.
+    std::vector<std::string> exportProjectMaps(const std::string& folder, bool normal, bool ambient,
+                                               bool depth, bool specular);
+    // Ends the process unless a failed save's question is answered No.
+    void onExit();
+
+    void onOpenProject(wxCommandEvent& event);
+    void onSaveProject(wxCommandEvent& event);
+    void onExport(wxCommandEvent& event);
+    void onUndo(wxCommandEvent& event);
+    void onRedo(wxCommandEvent& event);
+    void onOpenRecent(wxCommandEvent& event);
+    void onProjectWizard(wxCommandEvent& event);
+    void onClose(wxCommandEvent& event);
+    void onCloseWindow(wxCloseEvent& event);
+
+    wxMenu* recentMenu = nullptr;
+    wxMenuItem* undoItem = nullptr;
+    wxMenuItem* redoItem = nullptr;
+    wxMenuItem* exportItem = nullptr;
+    wxMenuItem* openItem = nullptr;
+    wxMenuItem* saveItem = nullptr;
+    wxMenuItem* wizardItem = nullptr;
+    wxMenuItem* updateItem = nullptr;
+    wxSimplebook* pageBook = nullptr;
+    WinShadevoxMeshPanel* editorView = nullptr;
+    shadeVoxWizardDialog* wizardDialog = nullptr;
+    shadevoxCreateProjDialog* createDialog = nullptr;
+    WinShadevoxMainMenu* startView = nullptr;
+    ShadevoxExportDialog* exportDialog = nullptr;
+    std::shared_ptr<wxFileHistory> fileHistory;
+
+private:
+    void undoOrRedo(bool undo);
+
+    wxDECLARE_EVENT_TABLE();
+};

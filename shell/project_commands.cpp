@@ -1,0 +1,228 @@
+#include <wx/dirdlg.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "modules/normal_module.h"
+#include "normalmap/file_utils.h"
+#include "normalmap/height_generation.h"
+#include "normalmap/image_io.h"
+#include "normalmap/nmap_manager.h"
+#include "normalmap/project_paths.h"
+#include "platform/paths.h"
+#include "shell/create_project_dialog.h"
+#include "shell/editor_view.h"
+#include "shell/exit_cleanup.h"
+#include "shell/export_dialog.h"
+#include "shell/main_window.h"
+#include "shell/project_messages.h"
+#include "shell/settings.h"
+#include "shell/shell_port.h"
+
+using NMapTools::currentProjectPath;
+using NMapTools::nmapManagerInstance;
+
+namespace {
+
+bool projectFilesPresent(const std::string& folder) {
+    const wxString required[] = {
+        wxString::FromUTF8(NMapTools::ambientPngPath(folder)),
+        wxString::FromUTF8(NMapTools::normalPngPath(folder)),
+        wxString::FromUTF8(NMapTools::texturePngPath(folder)),
+        wxString::FromUTF8(NMapTools::depthDataPath(folder)),
+    };
+    for (const wxString& path : required)
+        if (!wxFileExists(path)) return false;
+    return fileExists(NMapTools::layersDataPath(folder));
+}
+
+// Two spellings of one existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
+                                       error) &&
+           !error;
+}
+
+// Copies one project file into the export folder; false when the copy failed.
+bool exportCopy(const std::string& source, const std::string& destination) {
+    return sameFile(source, destination) || fileCopy(source, destination);
+}
+
+}  // namespace
+
+bool MainWindow::askForNewProject(std::string& folder, std::string& image) {
+    createDialog->CentreOnParent(wxBOTH);
+    if (createDialog->ShowModal() != 1) return false;
+    folder = withProjectExtension(createDialog->folderPath()).utf8_string();
+    image = createDialog->imagePath().utf8_string();
+    return true;
+}
+
+bool MainWindow::loadProject(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(editorView->panelMutex);
+    if (!projectFilesPresent(folder)) return false;
+    wxBusyCursor busy;
+    if (!nmapManagerInstance.loadProjectFiles(folder)) return false;
+    currentProjectPath = folder;
+    editorView->isActive = true;
+    if (SXNormalModule* module = editorView->module.get()) {
+        module->setViewMode(ViewEditNormalMap);
+        module->texturesDirty = true;
+        module->modified = false;
+        module->refreshReferenceSwitch();
+    }
+    editorView->Refresh(true);
+    addRecentProject(fileHistory, wxString::FromUTF8(folder));
+    SetTitle(wxString::FromUTF8(folder));
+    return true;
+}
+
+bool MainWindow::createProjectFromImage(const std::string& folder, const std::string& image) {
+    // The size is judged from the header, before a huge sprite is decoded.
+    const SpriteSizeCheck size = checkSpriteSize(image);
+    if (size == SpriteSizeCheck::tooLarge) {
+        showProjectMessage(ProjectMessage::ImageTooLarge);
+        return false;
+    }
+    int width = 0, height = 0;
+    unsigned char* rgba = nullptr;
+    if (size == SpriteSizeCheck::fits) {
+        wxBusyCursor busy;
+        rgba = loadWinImage(image, width, height);
+    }
+    if (!rgba) {
+        showProjectMessage(ProjectMessage::InvalidImage);
+        return false;
+    }
+    bool created = false;
+    {
+        wxBusyCursor busy;
+        // Built in a copy: the open project changes only through the load that follows.
+        NMapTools::nmapManager engine(nmapManagerInstance);
+        NMapTools::rgbaToMat(rgba, width, height, engine.textureMap, true);
+        engine.depthMap =
+            NMapTools::blurRepeated(NMapTools::bevelFromAlpha(engine.textureMap, 55.0f), 20) +
+            NMapTools::heightFromLuminance(engine.textureMap, 65.0f, 30);
+        for (cv::Mat& layer : engine.depthLayers)
+            layer = cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1);
+        created = engine.createProject(folder, image) &&
+                  engine.generateAmbientPng(folder, 5, 5.0f, 5) && engine.saveDepthData(folder) &&
+                  engine.saveLayersData(folder) && engine.saveRefNormalData(folder) &&
+                  engine.saveSpecularData(folder);
+    }
+    if (!created) showProjectMessage(ProjectMessage::CreateFailed);
+    return created;
+}
+
+bool MainWindow::saveProjectData(const std::string& folder) {
+    const NMapTools::nmapManager& engine = nmapManagerInstance;
+    bool saved = engine.saveDepthData(folder);
+    saved = engine.saveLayersData(folder) && saved;
+    saved = engine.saveRefNormalData(folder) && saved;
+    saved = engine.saveSpecularData(folder) && saved;
+    return saved;
+}
+
+std::vector<std::string> MainWindow::exportProjectMaps(const std::string& folder, bool normal,
+                                                       bool ambient, bool depth, bool specular) {
+    const NMapTools::nmapManager engine(nmapManagerInstance);
+    const std::string& project = currentProjectPath;
+    std::vector<std::string> failed;
+    const auto copy = [&](const std::string& source, const char* name) {
+        if (!exportCopy(source, platform::joinPath(folder, name))) failed.push_back(name);
+    };
+    if (normal) copy(NMapTools::normalPngPath(project), "normal.png");
+    if (ambient) copy(NMapTools::ambientPngPath(project), "ambient.png");
+    copy(NMapTools::texturePngPath(project), "decal.png");
+    if (depth && !engine.exportDepthImages(folder)) {
+        failed.push_back("depth.png");
+        failed.push_back("depth_bw.png");
+    }
+    if (specular) copy(NMapTools::specularPngPath(project), "specular.png");
+    return failed;
+}
+
+void MainWindow::undoOrRedo(bool undo) {
+    SXNormalModule* module = editorView->module.get();
+    if (!module || currentProjectPath.empty()) return;
+    std::lock_guard<std::mutex> lock(module->renderMutex);
+    if (undo)
+        nmapManagerInstance.undo(currentProjectPath);
+    else
+        nmapManagerInstance.redo(currentProjectPath);
+    module->texturesDirty = true;
+    if (module->animationManager) module->animationPending = true;
+}
+
+void MainWindow::onUndo(wxCommandEvent&) {
+    undoOrRedo(true);
+}
+
+void MainWindow::onRedo(wxCommandEvent&) {
+    undoOrRedo(false);
+}
+
+void MainWindow::onExit() {
+    SXNormalModule* module = editorView->module.get();
+    if (module && module->modified && !currentProjectPath.empty() &&
+        showProjectMessage(ProjectMessage::SaveChanges, this) == wxID_YES &&
+        !saveProjectData(currentProjectPath) &&
+        showProjectMessage(ProjectMessage::QuitWithoutSaving, this) != wxID_YES)
+        return;
+    runExitCleanup();
+    shellPort().exitProcess(0);
+}
+
+void MainWindow::onClose(wxCommandEvent&) {
+    onExit();
+}
+
+void MainWindow::onCloseWindow(wxCloseEvent& event) {
+    onExit();
+    // Still here: the exit was cancelled (or a test's port recorded it).
+    if (event.CanVeto()) event.Veto();
+}
+
+void MainWindow::onOpenProject(wxCommandEvent&) {
+    const wxString path = shellPort().chooseFolder(this, "Open Normal Map Project Folder",
+                                                   wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (path.empty()) return;
+    if (!loadProject(path.utf8_string())) showProjectMessage(ProjectMessage::InvalidProject);
+}
+
+void MainWindow::onSaveProject(wxCommandEvent&) {
+    if (currentProjectPath.empty()) return;
+    if (!saveProjectData(currentProjectPath)) showProjectMessage(ProjectMessage::SaveFailed, this);
+}
+
+void MainWindow::onExport(wxCommandEvent&) {
+    if (currentProjectPath.empty()) return;
+    exportDialog->CentreOnParent(wxBOTH);
+    if (exportDialog->ShowModal() != 1) return;
+    const std::vector<std::string> failed = exportProjectMaps(
+        exportDialog->exportFolder, exportDialog->normalCheck->GetValue(),
+        exportDialog->ambientCheck->GetValue(), exportDialog->depthCheck->GetValue(),
+        exportDialog->specularCheck->GetValue());
+    if (failed.empty()) return;
+    wxString names;
+    for (const std::string& name : failed) names += "\n" + wxString::FromUTF8(name);
+    showProjectMessage(ProjectMessage::ExportIncomplete, this, names.Mid(1));
+}
+
+void MainWindow::onOpenRecent(wxCommandEvent& event) {
+    const size_t index = static_cast<size_t>(event.GetId() - wxID_FILE1);
+    if (index >= fileHistory->GetCount()) return;
+    const wxString entry = fileHistory->GetHistoryFile(index);
+    if (entry.empty()) return;
+    if (!loadProject(entry.utf8_string())) showProjectMessage(ProjectMessage::InvalidProject);
+    showPage(1);
+}
+
+void MainWindow::onProjectWizard(wxCommandEvent&) {
+    showPage(0);
+}

@@ -1,0 +1,114 @@
+#include "shell/start_view.h"
+
+#include <wx/dirdlg.h>
+
+#include "modules/start_screen_module.h"
+#include "platform/update/update_check.h"
+#include "shell/file_requests.h"
+#include "shell/input_mapping.h"
+#include "shell/main_window.h"
+#include "shell/project_messages.h"
+#include "shell/settings.h"
+#include "shell/shell_port.h"
+#include "toolkit/screen.h"
+
+WinShadevoxMainMenu::WinShadevoxMainMenu(wxWindow* parent, const wxGLAttributes& canvasAttributes,
+                                         const wxGLContextAttrs& contextAttributes)
+    : WinBaseGLPanel(parent, canvasAttributes, contextAttributes) {}
+
+WinShadevoxMainMenu::~WinShadevoxMainMenu() = default;
+
+void WinShadevoxMainMenu::renderFrame() {
+    if (!isActive) return;
+    const wxSize size = pixelSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    if (!module) {
+        module = std::make_unique<SXStartScreenModule>();
+        module->exitProcess = [](int code) { shellPort().exitProcess(code); };
+        module->init();
+        module->aspectRatio = 4.0f / 3.0f;
+        fileRequest = std::make_unique<ShadevoxMainFileRequest>(this);
+        fileRequest->module = module.get();
+        module->fileRequest = fileRequest.get();
+    }
+    module->aspectRatio = static_cast<float>(size.x) / static_cast<float>(size.y);
+    module->update(size.x, size.y);
+}
+
+void WinShadevoxMainMenu::onMouseMove(wxMouseEvent& event) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || !module->screen) return;
+    const auto position = pixelPosition(event);
+    module->screen->cursorPosCallbackEvent(position[0], position[1]);
+}
+
+void WinShadevoxMainMenu::onMouseLeftDown(wxMouseEvent& event) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || !module->screen) return;
+    const auto position = pixelPosition(event);
+    module->screen->cursorPosCallbackEvent(position[0], position[1]);
+    module->screen->mouseButtonCallbackEvent(0, panelkit::ActionPress, 0);
+}
+
+void WinShadevoxMainMenu::onMouseLeftUp(wxMouseEvent&) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || !module->screen) return;
+    module->screen->mouseButtonCallbackEvent(0, panelkit::ActionRelease, 0);
+}
+
+void WinShadevoxMainMenu::onMouseWheel(wxMouseEvent& event) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || !module->screen) return;
+    module->screen->scrollCallbackEvent(0.0, event.GetWheelRotation());
+}
+
+void WinShadevoxMainMenu::onMouseLeave(wxMouseEvent&) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+}
+
+void WinShadevoxMainMenu::onKeyDown(wxKeyEvent& event) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || !module->screen) return;
+    const ToolkitKeyInput input = mapKeyDown(KeyView::Start, event.GetKeyCode(), event.ShiftDown(),
+                                             event.RawControlDown(), event.AltDown());
+    if (input.kind == ToolkitKeyInput::Key)
+        module->screen->keyCallbackEvent(input.key, input.modifiers);
+    else if (input.kind == ToolkitKeyInput::Character)
+        module->screen->charCallbackEvent(input.codePoint);
+}
+
+void WinShadevoxMainMenu::onKeyUp(wxKeyEvent&) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+}
+
+void WinShadevoxMainMenu::onCreateProjectRequest() {
+    std::string folder, image;
+    if (!owner->askForNewProject(folder, image)) return;
+    if (!owner->createProjectFromImage(folder, image)) return;
+    if (!owner->loadProject(folder)) {
+        showProjectMessage(ProjectMessage::CreatedProjectUnreadable);
+        return;
+    }
+    owner->showPage(1);
+}
+
+void WinShadevoxMainMenu::onOpenProjectRequest() {
+    const wxString path = shellPort().chooseFolder(this, "Open Normal Map Project Folder",
+                                                   wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (path.empty()) return;
+    const std::string folder = path.utf8_string();
+    CallAfter([this, folder] { openProjectFolder(folder); });
+}
+
+void WinShadevoxMainMenu::openProjectFolder(const std::string& folder) {
+    if (owner->loadProject(folder))
+        owner->showPage(1);
+    else
+        showProjectMessage(ProjectMessage::InvalidProject);
+}
+
+void WinShadevoxMainMenu::onDocumentationRequest() {
+    const wxString address = documentationPageAddress();
+    // Only web addresses: the setting comes from a file the user can edit.
+    if (platform::isWebAddress(address.utf8_string())) shellPort().openBrowser(address);
+}
