@@ -1,4 +1,4 @@
-#include "support/fixture_project.h"
+#include "modules/support/fixture_project.h"
 
 #include <cstdlib>
 #include <opencv2/core.hpp>

@@ -1,0 +1,380 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/normal_module.h"
+#include "modules/support/fixture_project.h"
+#include "modules/support/frame_capture.h"
+#include "normalmap/image_io.h"
+#include "normalmap/nmap_manager.h"
+#include "normalmap/project_paths.h"
+#include "platform/debug_output.h"
+#include "platform/vg/nanovg_recording.h"
+#include "recording/video_output_helper.h"
+#include "render/basic_game.h"
+#include "render/render_manager.h"
+#include "render/render_texture_entity.h"
+#include "render/texture_object.h"
+#include "support/gl_test_context.h"
+#include "toolkit/button.h"
+#include "toolkit/check_box.h"
+#include "toolkit/slider.h"
+#include "toolkit/window.h"
+
+// The editor drawn for real in a 1024 x 768 view over a small project. Probes stay clear of
+// the overlays: the banner covers the centre for 100 frames, the General window the top left,
+// the icon row the bottom left and the hint the top right.
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// The view is 30 world units high, the sprite quad 20 and its opaque square 10.
+constexpr int kOpaqueX = 600;
+constexpr int kOpaqueY = 470;
+constexpr int kTransparentX = 512;
+constexpr int kTransparentY = 180;
+constexpr int kOutsideX = 900;
+constexpr int kOutsideY = 300;
+const std::array<int, 4> kClear = {26, 26, 26, 255};
+
+GlTestContext& glContext() {
+    static GlTestContext context(kWidth, kHeight);
+    return context;
+}
+
+void expectNear(const std::array<int, 4>& actual, const std::array<int, 4>& expected, int tolerance,
+                const std::string& what) {
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
+}
+
+class EditorFrameGl : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(glContext().ok()) << glContext().error();
+        glContext().makeCurrent();
+    }
+
+    // Opens a fixture project and builds the editor on it as the editor view does.
+    void open(const FixtureOptions& options = FixtureOptions(), NVGcontext* drawing = nullptr) {
+        project = std::make_unique<FixtureProject>(options);
+        ASSERT_TRUE(project->ok());
+        module = std::make_unique<SXNormalModule>();
+        module->nvgContext = drawing;
+        testing::internal::CaptureStdout();
+        module->init();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(module->usable());
+        module->aspectRatio = static_cast<float>(kWidth) / kHeight;
+        module->texturesDirty = true;
+        module->setViewMode(0);
+    }
+
+    void frames(int count) {
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < count; ++i) module->update(kWidth, kHeight);
+        testing::internal::GetCapturedStdout();
+    }
+
+    std::vector<unsigned char> pixels() { return readFramePixels(kWidth, kHeight); }
+    std::array<int, 4> probe(const std::vector<unsigned char>& rgba, int x, int y) {
+        return framePixel(rgba, kWidth, x, y);
+    }
+
+    // The colour of a PNG of the project at image pixel (x, y) from the top left.
+    std::array<int, 4> imagePixel(const std::string& path, int x, int y) {
+        int w = 0, h = 0;
+        unsigned char* rgba = loadWinImage(path, w, h);
+        std::array<int, 4> colour = {-1, -1, -1, -1};
+        if (rgba && x < w && y < h)
+            for (int c = 0; c < 4; ++c) colour[c] = rgba[(y * w + x) * 4 + c];
+        std::free(rgba);
+        return colour;
+    }
+
+    // The "Loading texture: ..." lines of the frames.
+    std::vector<std::string> texturesLoadedBy(int frameCount) {
+        std::vector<std::string> lines;
+        platform::setDebugSink([&lines](const std::string& line) { lines.push_back(line); });
+        frames(frameCount);
+        platform::setDebugSink({});
+        return lines;
+    }
+
+    void TearDown() override {
+        module.reset();
+        project.reset();
+    }
+
+    std::unique_ptr<FixtureProject> project;
+    std::unique_ptr<SXNormalModule> module;
+};
+
+}  // namespace
+
+TEST_F(EditorFrameGl, LitSpriteInViewZeroAndTheScreenshot) {
+    open();
+    frames(2);
+    ASSERT_NE(module->litSpriteEntity, nullptr);
+    EXPECT_TRUE(module->litSpriteEntity->visible);
+    EXPECT_FLOAT_EQ(module->spriteAspect, 1.0f);
+    EXPECT_FLOAT_EQ(module->litSpriteEntity->quadWidth, 20.0f);
+    // The light's height follows the General window's Light Z slider.
+    EXPECT_FLOAT_EQ(module->litSpriteEntity->lightPos[2], 15.0f);
+    ASSERT_NE(module->lightBulbEntity, nullptr);
+    EXPECT_TRUE(module->lightBulbEntity->visible);
+
+    const std::vector<unsigned char> rgba = pixels();
+    const std::array<int, 4> lit = probe(rgba, kOpaqueX, kOpaqueY);
+    EXPECT_GT(lit[0], lit[1]) << "sprite hue";
+    EXPECT_GT(lit[1], lit[2]) << "sprite hue";
+    EXPECT_GT(lit[0], kClear[0] + 40);
+    expectNear(probe(rgba, kTransparentX, kTransparentY), kClear, 1, "transparent sprite part");
+    expectNear(probe(rgba, kOutsideX, kOutsideY), kClear, 1, "outside the sprite");
+
+    // Past the banner, with the General window showing, for a person to look at.
+    frames(100);
+    EXPECT_FALSE(saveArtefactPng("editor_view0_general.png", pixels(), kWidth, kHeight).empty());
+}
+
+TEST_F(EditorFrameGl, ViewsOneAndTwoShowTheNormalAndAmbientImages) {
+    open();
+    frames(2);
+    // A flat height field gives one normal over the whole opaque square.
+    const std::array<int, 4> normal = imagePixel(NMapTools::normalPngPath(project->path()),
+                                                 project->size() / 2, project->size() / 2);
+    module->setViewMode(1);
+    frames(1);
+    EXPECT_TRUE(module->normalEntity->visible);
+    EXPECT_FALSE(module->litSpriteEntity->visible);
+    EXPECT_FALSE(module->lightBulbEntity->visible);
+    std::vector<unsigned char> rgba = pixels();
+    expectNear(probe(rgba, kOpaqueX, kOpaqueY), normal, 3, "normal view");
+
+    module->setViewMode(2);
+    frames(1);
+    rgba = pixels();
+    // The fixture's ambient image is grey 180 and opaque over the whole quad.
+    expectNear(probe(rgba, kOpaqueX, kOpaqueY), {180, 180, 180, 255}, 2, "ambient view");
+    expectNear(probe(rgba, kTransparentX, kTransparentY), {180, 180, 180, 255}, 2, "ambient view");
+    expectNear(probe(rgba, kOutsideX, kOutsideY), kClear, 1, "outside the sprite");
+}
+
+TEST_F(EditorFrameGl, WithoutAmbientNoLitSpriteNoBulbButViewsOneAndThree) {
+    FixtureOptions options;
+    options.withAmbient = false;
+    open(options);
+    frames(2);
+    EXPECT_EQ(module->litSpriteEntity, nullptr);
+    EXPECT_EQ(module->ambientEntity, nullptr);
+    EXPECT_TRUE(module->lightBulbEntity == nullptr || !module->lightBulbEntity->visible);
+    expectNear(probe(pixels(), kOpaqueX, kOpaqueY), kClear, 1, "view 0 without a lit sprite");
+
+    // Without a lit sprite the light drag changes nothing.
+    module->dragActive = module->lightDragActive = true;
+    module->addStrokePoint({4.0f, 2.0f});
+    EXPECT_EQ(module->lightPosition, (std::array<float, 3>{0.0f, 0.0f, 5.0f}));
+
+    module->setViewMode(1);
+    frames(1);
+    EXPECT_NE(probe(pixels(), kOpaqueX, kOpaqueY), kClear);
+    module->setViewMode(3);
+    frames(1);
+    EXPECT_TRUE(module->animationWindow->visible());
+    EXPECT_TRUE(module->lightBulbEntity == nullptr || !module->lightBulbEntity->visible);
+    expectNear(probe(pixels(), kOpaqueX, kOpaqueY), kClear, 1, "view 3 without an animation");
+}
+
+TEST_F(EditorFrameGl, SceneIsDrawnBeforeTheTexturesAreRebuilt) {
+    open();
+    frames(1);
+    // The first frame drew the scene before it built the entities.
+    EXPECT_FALSE(module->texturesDirty);
+    ASSERT_NE(module->litSpriteEntity, nullptr);
+    expectNear(probe(pixels(), kOpaqueX, kOpaqueY), kClear, 1, "first frame");
+    frames(1);
+    EXPECT_NE(probe(pixels(), kOpaqueX, kOpaqueY), kClear);
+}
+
+TEST_F(EditorFrameGl, UnchangedFilesKeepTheirTextures) {
+    open();
+    const std::vector<std::string> first = texturesLoadedBy(1);
+    const std::string folder = project->path();
+    auto loaded = [](const std::vector<std::string>& lines, const std::string& path) {
+        return std::count(lines.begin(), lines.end(), "Loading texture: " + path + "\n");
+    };
+    for (const std::string& path :
+         {NMapTools::normalPngPath(folder), NMapTools::texturePngPath(folder),
+          NMapTools::ambientPngPath(folder), NMapTools::specularPngPath(folder)})
+        EXPECT_EQ(loaded(first, path), 1) << path;
+
+    textureObject* sprite = module->spriteTexture;
+    textureObject* normal = module->normalTexture;
+    module->texturesDirty = true;
+    EXPECT_TRUE(texturesLoadedBy(1).empty());
+    EXPECT_EQ(module->spriteTexture, sprite);
+    EXPECT_EQ(module->normalTexture, normal);
+    ASSERT_NE(module->litSpriteEntity, nullptr);
+    EXPECT_EQ(module->litSpriteEntity->normalTexture, normal);
+
+    // An edit rewrites "normal.png" only.
+    ASSERT_TRUE(NMapTools::nmapManagerInstance.saveNormalPng(folder));
+    module->texturesDirty = true;
+    const std::vector<std::string> second = texturesLoadedBy(1);
+    EXPECT_EQ(
+        second,
+        (std::vector<std::string>{"Loading texture: " + NMapTools::normalPngPath(folder) + "\n"}));
+    EXPECT_EQ(module->spriteTexture, sprite);
+    ASSERT_NE(module->normalTexture, nullptr);
+    EXPECT_EQ(module->litSpriteEntity->normalTexture, module->normalTexture);
+}
+
+TEST_F(EditorFrameGl, FilesThatDoNotDecodeCountAsMissing) {
+    open();
+    frames(1);
+    ASSERT_NE(module->litSpriteEntity, nullptr);
+    const std::string folder = project->path();
+    for (const std::string& path :
+         {NMapTools::ambientPngPath(folder), NMapTools::texturePngPath(folder)})
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a png";
+    module->texturesDirty = true;
+    frames(1);
+    EXPECT_EQ(module->ambientTexture, nullptr);
+    EXPECT_EQ(module->spriteTexture, nullptr);
+    EXPECT_EQ(module->litSpriteEntity, nullptr);
+    EXPECT_EQ(module->ambientEntity, nullptr);
+    EXPECT_EQ(module->plainSpriteEntity, nullptr);
+    EXPECT_NE(module->normalEntity, nullptr);
+    EXPECT_FLOAT_EQ(module->spriteAspect, 1.0f);
+}
+
+TEST_F(EditorFrameGl, LightDragMovesTheLightAndTheBulb) {
+    open();
+    frames(2);
+    module->dragActive = module->lightDragActive = true;
+    module->addStrokePoint({5.0f, 3.0f});
+    EXPECT_EQ(module->lightPosition[0], 5.0f);
+    EXPECT_EQ(module->lightPosition[1], -3.0f);
+    EXPECT_EQ(module->litSpriteEntity->lightPos[0], 5.0f);
+    EXPECT_EQ(module->litSpriteEntity->lightPos[1], -3.0f);
+    EXPECT_EQ(module->litSpriteEntity->eyePos[1], 3.0f);
+    frames(1);
+    EXPECT_FLOAT_EQ(module->lightBulbEntity->position.x, 5.0f);
+    EXPECT_FLOAT_EQ(module->lightBulbEntity->position.y, 3.0f);
+    // A rebuild keeps the light where it was dragged.
+    module->texturesDirty = true;
+    frames(1);
+    EXPECT_EQ(module->litSpriteEntity->lightPos[1], -3.0f);
+}
+
+TEST_F(EditorFrameGl, PaintModeShowsTheBrushAndItsStrokePreview) {
+    open();
+    frames(2);
+    module->setPaintMode(1);
+    module->heightAffectSlider->setValue(0.5f);
+    module->dragActive = true;
+    for (float x : {-3.0f, -1.0f, 1.0f, 3.0f}) module->addStrokePoint({x, 2.0f});
+    EXPECT_EQ(module->strokePoints.size(), 4u);
+    auto* node = dynamic_cast<weightFalloffCircleNode*>(
+        module->game->findDirectibleObject("ui", "paint_node"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->innerCircle->visible);
+    EXPECT_FLOAT_EQ(node->innerCircle->position.x, 3.0f);
+    EXPECT_FLOAT_EQ(node->innerCircle->quadWidth, 1.501f);
+    EXPECT_FLOAT_EQ(node->outerCircle->quadWidth, 1.501f + 0.4f);
+    frames(100);
+    const std::vector<unsigned char> rgba = pixels();
+    // The preview's dab at world (-3, 2) lightens the sprite under it.
+    const std::array<float, 2> dab = module->worldToView({-3.0f, 2.0f}, kWidth, kHeight);
+    const std::array<int, 4> underDab =
+        probe(rgba, static_cast<int>(dab[0]), static_cast<int>(dab[1]));
+    module->strokePoints.clear();
+    frames(1);
+    const std::array<int, 4> withoutDab =
+        probe(pixels(), static_cast<int>(dab[0]), static_cast<int>(dab[1]));
+    EXPECT_GT(underDab[2], withoutDab[2] + 10);
+    EXPECT_FALSE(saveArtefactPng("editor_paint_height.png", rgba, kWidth, kHeight).empty());
+
+    module->setViewMode(1);
+    EXPECT_FALSE(node->innerCircle->visible);
+    EXPECT_FALSE(node->outerCircle->visible);
+}
+
+TEST_F(EditorFrameGl, WindowsDraggedOutOfTheViewSnapBack) {
+    open();
+    frames(1);
+    module->generalWindow->setPosition(kWidth - 50, -40);
+    frames(1);
+    EXPECT_EQ(module->generalWindow->position().x(), kWidth - module->generalWindow->width());
+    EXPECT_EQ(module->generalWindow->position().y(), 0);
+}
+
+TEST_F(EditorFrameGl, RecordButtonNeedsAnOutputThatIsDone) {
+    open();
+    frames(1);
+    EXPECT_FALSE(module->recordButton->enabled());
+    WinVideoRecordHelper output;
+    module->videoOutput = &output;
+    frames(1);
+    EXPECT_TRUE(module->recordButton->enabled());
+    output.doneFlag = false;
+    frames(1);
+    EXPECT_FALSE(module->recordButton->enabled());
+    output.doneFlag = true;
+    module->videoOutput = nullptr;
+}
+
+TEST_F(EditorFrameGl, HoveredIconShowsItsLabelInsteadOfTheHint) {
+    NVGcontext* recording = nvgCreateRecording(NVG_ANTIALIAS);
+    open(FixtureOptions(), recording);
+    frames(101);
+    const renderRect view = module->renderer->viewRect;
+    auto world = [&view](float px, float py) {
+        return std::array<float, 2>{view.minX + px / kWidth * (view.maxX - view.minX),
+                                    view.minY + (kHeight - py) / kHeight * (view.maxY - view.minY)};
+    };
+    const float top = kHeight - 110.0f;
+    struct Case {
+        float px, py;
+        int slot;
+        const char* label;
+    };
+    const Case cases[] = {
+        {109.5f, top + 99.5f, 0, "Normal Map"},  // bottom-right corner of the current icon
+        {180.0f, top + 35.0f, 1, "View Ambient Map"},  {300.0f, top + 10.0f, 2, "View Normal Map"},
+        {480.0f, top + 65.0f, 3, "Animation Preview"}, {600.0f, top + 50.0f, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(module->hitTestViewIcons(world(c.px, c.py), kWidth, kHeight), c.slot) << c.px;
+        module->lastPointer = world(c.px, c.py);
+        nvgClearRecording(recording);
+        frames(1);
+        bool label = false, hint = false;
+        for (const NVGrecordedCall& call : nvgRecordedCalls(recording)) {
+            if (call.name != "nvgText") continue;
+            if (c.label && call.text == c.label) label = true;
+            if (call.text == "ALT+Drag Moves Light") hint = true;
+        }
+        EXPECT_EQ(label, c.label != nullptr) << c.px;
+        EXPECT_EQ(hint, c.label == nullptr) << c.px;
+    }
+    module.reset();
+    nvgDeleteRecording(recording);
+}
+
+TEST_F(EditorFrameGl, ReferenceSwitchFollowsTheEngine) {
+    open();
+    for (bool active : {true, false, true}) {
+        NMapTools::nmapManagerInstance.useRefNormal = active;
+        module->refreshReferenceSwitch();
+        EXPECT_EQ(module->refActiveCheck->checked(), active);
+    }
+}
