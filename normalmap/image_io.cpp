@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "normalmap/file_utils.h"
 #include "platform/resources.h"
@@ -86,9 +87,18 @@ unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
         return nullptr;
     }
 
-    return premultipliedBuffer(image, width, height, [](unsigned c, unsigned a) {
-        return static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
-    });
+    // The single-precision product of every colour and alpha, looked up instead of computed.
+    static const std::vector<unsigned char> products = [] {
+        std::vector<unsigned char> table(256 * 256);
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c)
+                table[a * 256 + c] =
+                    static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
+        return table;
+    }();
+    const unsigned char* product = products.data();
+    return premultipliedBuffer(image, width, height,
+                               [product](unsigned c, unsigned a) { return product[a * 256 + c]; });
 }
 
 unsigned char* loadWinImageFromResource(int id, int& width, int& height) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -298,4 +299,29 @@ TEST(SpriteSize, ALargeSpriteMakesNoProjectAndOpensNone) {
     nmapManager refused;
     EXPECT_FALSE(refused.loadProjectFiles(project));
     EXPECT_TRUE(refused.textureMap.empty());
+}
+
+TEST(PngReads, PremultiplyEveryColourByEveryAlphaAsBefore) {
+    // Pixel (c, a) holds colour c at alpha a: all 65536 pairs.
+    cv::Mat image(256, 256, CV_8UC4);
+    for (int c = 0; c < 256; ++c)
+        for (int a = 0; a < 256; ++a) image.at<cv::Vec4b>(c, a) = cv::Vec4b(c, 255 - c, c, a);
+    TempFolder folder;
+    ASSERT_TRUE(saveMatAsPng(folder.file("all.png"), image));
+    int w = 0, h = 0;
+    unsigned char* rgba = loadWinImage(folder.file("all.png"), w, h);
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_EQ(w, 256);
+    ASSERT_EQ(h, 256);
+    int wrong = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            const unsigned char* p = rgba + (a * 256 + c) * 4;
+            const auto times = [a](int v) {
+                return static_cast<unsigned char>(static_cast<float>(v) * (a / 255.0f));
+            };
+            wrong += p[0] != times(c) || p[1] != times(255 - c) || p[3] != a;
+        }
+    std::free(rgba);
+    EXPECT_EQ(wrong, 0);
 }
