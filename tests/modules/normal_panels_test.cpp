@@ -366,6 +366,45 @@ TEST_F(NormalPanelsTest, RecordStaysDisabledWithoutAnOutputAndButtonsNeedNoReque
     EXPECT_EQ(request.codes, std::vector<int>{RequestLoadRefNormal});
 }
 
+TEST_F(NormalPanelsTest, ModeCombosSwitchTheShownWindow) {
+    SXNormalModule module;
+    build(module);
+    struct Case {
+        ComboBox* combo;
+        int item;
+        Window* shown;
+        int paintMode;
+        int animationMode;
+    };
+    const Case cases[] = {
+        {module.paintModeCombos[0], 3, module.blurWindow, PaintBlur, 0},
+        {module.paintModeCombos[3], 1, module.paintHeightWindow, PaintHeight, 0},
+        {module.paintModeCombos[1], 4, module.specularWindow, PaintSpecular, 0},
+        {module.paintModeCombos[4], 0, module.generalWindow, PaintGeneral, 0},
+        {module.animationModeCombos[0], 1, module.recordWindow, PaintGeneral, 1},
+        {module.animationModeCombos[1], 0, module.animationWindow, PaintGeneral, 0},
+    };
+    showOnly(module, module.generalWindow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown->title() + " " + std::to_string(c.item));
+        if (c.combo == module.animationModeCombos[0]) showOnly(module, module.animationWindow);
+        ASSERT_TRUE(c.combo->window()->visible());
+        // Open the popup, let a frame place it, then choose the item.
+        click(module, c.combo);
+        module.update(kWidth, kHeight);
+        ASSERT_LT(c.item, int(c.combo->itemButtons().size()));
+        click(module, c.combo->itemButtons()[c.item]);
+        EXPECT_TRUE(c.shown->visible());
+        EXPECT_EQ(module.paintMode, c.paintMode);
+        EXPECT_EQ(module.animationMode, c.animationMode);
+        EXPECT_EQ(c.combo->selectedIndex(), c.item);
+        int shownCount = 0;
+        for (Window* w : module.allWindows()) shownCount += w->visible();
+        EXPECT_EQ(shownCount, 1);
+        module.update(kWidth, kHeight);
+    }
+}
+
 TEST_F(NormalPanelsTest, EmptiedNumberBoxShowsItsDefaultOnLeavingIt) {
     SXNormalModule module;
     build(module);
