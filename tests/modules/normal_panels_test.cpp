@@ -305,6 +305,22 @@ TEST_F(NormalPanelsTest, ReferenceBoxFollowsTheEngineWhenRefreshed) {
     EXPECT_FALSE(module.refActiveCheck->checked());
 }
 
+TEST_F(NormalPanelsTest, ReferenceBoxSetsTheEngineSwitch) {
+    NMapTools::nmapManagerInstance.useRefNormal = false;
+    SXNormalModule module;
+    build(module);
+    const Vector2i box = module.refActiveCheck->absolutePosition() +
+                         Vector2i(1, 1) * (module.refActiveCheck->height() / 2);
+    for (bool expected : {true, false, true}) {
+        module.screen->cursorPosCallbackEvent(box.x(), box.y());
+        module.screen->mouseButtonCallbackEvent(0, 1, 0);
+        module.screen->mouseButtonCallbackEvent(0, 0, 0);
+        EXPECT_EQ(module.refActiveCheck->checked(), expected);
+        EXPECT_EQ(NMapTools::nmapManagerInstance.useRefNormal, expected);
+    }
+    NMapTools::nmapManagerInstance.useRefNormal = false;
+}
+
 TEST_F(NormalPanelsTest, ButtonsSendTheirRequests) {
     SXNormalModule module;
     RecordingFileRequest request;
