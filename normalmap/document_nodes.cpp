@@ -1,5 +1,10 @@
 #include "normalmap/document_nodes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <vector>
 
@@ -66,6 +71,28 @@ int layerCount(const dataDocument& document) {
     return document.readInteger("num_layers", count) ? count : 0;
 }
 
+// The file's bytes in a buffer that is filled once; null when it cannot be read whole.
+std::unique_ptr<char[]> readWholeFile(const std::string& path, size_t& size) {
+    size = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    std::unique_ptr<char[]> bytes;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const size_t length = static_cast<size_t>(info.st_size);
+        bytes.reset(new char[length]);
+        while (size < length) {
+            const ssize_t got = ::read(fd, bytes.get() + size, length - size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            size += static_cast<size_t>(got);
+        }
+        if (size != length) bytes.reset();
+    }
+    ::close(fd);
+    return bytes;
+}
+
 bool sameSize(const cv::Mat& m, int rows, int cols) {
     return m.rows == rows && m.cols == cols;
 }
@@ -87,9 +114,10 @@ bool writeDocument(const std::string& path, const std::function<void(cv::FileSto
 }
 
 bool writeDataDocument(const std::string& path, const std::vector<documentValue>& values) {
-    std::string text;
+    documentText text;
     try {
-        if (formatYamlDocument(values, text)) return writeBytesReplacing(path, text);
+        if (formatYamlDocument(values, text))
+            return writeBytesReplacing(path, text.bytes.get(), text.size);
     } catch (const std::exception&) {
         return false;
     }
@@ -108,27 +136,36 @@ dataDocument::~dataDocument() = default;
 
 // The bytes are read here so that the library never reports a missing file itself.
 bool dataDocument::open(const std::string& path) {
-    if (!fileExists(path)) return false;
-    const std::vector<char> bytes = readFileBytes(path);
-    return openText(std::string(bytes.begin(), bytes.end()));
-}
-
-bool dataDocument::openText(const std::string& text) {
     fast_ = false;
     values_.clear();
     storage_.reset();
-    if (text.empty()) return false;
+    if (!fileExists(path)) return false;
+    size_t size = 0;
+    const std::unique_ptr<char[]> bytes = readWholeFile(path, size);
+    return bytes && openBytes(bytes.get(), size);
+}
+
+bool dataDocument::openText(const std::string& text) {
+    return openBytes(text.data(), text.size());
+}
+
+bool dataDocument::openBytes(const char* text, size_t size) {
+    fast_ = false;
+    values_.clear();
+    storage_.reset();
+    if (size == 0) return false;
     try {
-        if (readYamlDocument(text.data(), text.size(), values_) == fastReadResult::read) {
+        if (readYamlDocument(text, size, values_) == fastReadResult::read) {
             fast_ = true;
             return true;
         }
         values_.clear();
         // The library recurses once per level of nesting.
-        if (documentNesting(text.data(), text.size(), kMaxDocumentNesting) > kMaxDocumentNesting)
-            return false;
+        if (documentNesting(text, size, kMaxDocumentNesting) > kMaxDocumentNesting) return false;
         auto storage = std::make_unique<cv::FileStorage>();
-        if (!storage->open(text, cv::FileStorage::READ | cv::FileStorage::MEMORY)) return false;
+        if (!storage->open(std::string(text, size),
+                           cv::FileStorage::READ | cv::FileStorage::MEMORY))
+            return false;
         storage_ = std::move(storage);
         return true;
     } catch (const std::exception&) {

@@ -28,6 +28,7 @@ public:
     // False when the file is missing or empty, nests too deep, or does not parse.
     bool open(const std::string& path);
     bool openText(const std::string& text);
+    bool openBytes(const char* text, size_t size);
     // True when the document holds a node of that name.
     bool has(const std::string& name) const;
     // Reads a matrix node of the given type; a missing node gives an empty matrix, any other

@@ -198,7 +198,7 @@ bool fastWritableMatrix(const cv::Mat& matrix) {
            matrix.channels() <= 4;
 }
 
-bool formatYamlDocument(const std::vector<documentValue>& values, std::string& text) {
+bool formatYamlDocument(const std::vector<documentValue>& values, documentText& text) {
     for (const documentValue& value : values)
         if (value.matrix && !fastWritableMatrix(*value.matrix)) return false;
     const std::string header = "%YAML:1.0\n---\n";
@@ -214,8 +214,8 @@ bool formatYamlDocument(const std::vector<documentValue>& values, std::string& t
             total += integers[i].size();
         }
     }
-    std::string result(total, '\0');
-    char* out = &result[0];
+    documentText result{std::unique_ptr<char[]>(new char[total]), total};
+    char* out = result.bytes.get();
     std::memcpy(out, header.data(), header.size());
     out += header.size();
     for (size_t i = 0; i < values.size(); ++i) {
@@ -226,7 +226,14 @@ bool formatYamlDocument(const std::vector<documentValue>& values, std::string& t
             out += integers[i].size();
         }
     }
-    text.swap(result);
+    text = std::move(result);
+    return true;
+}
+
+bool formatYamlDocument(const std::vector<documentValue>& values, std::string& text) {
+    documentText buffer;
+    if (!formatYamlDocument(values, buffer)) return false;
+    text.assign(buffer.bytes.get(), buffer.size);
     return true;
 }
 

@@ -1,0 +1,222 @@
+// Data documents at 1024, 2048 and 4096 squared. "ratio depth_data_roundtrip" is a save plus
+// load of "depth.data" over the same round trip through cv::FileStorage; "ratio save_project"
+// (the four documents written) and "ratio load_project" (loadProjectFiles) are over one 5 x 5
+// Gaussian blur of the float field. Ratios are single-threaded; each "speedup" line gives the
+// same ratio with all threads for the measured work (the references stay single-threaded).
+#include <benchmark/benchmark.h>
+#include <wx/image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
+
+#include "normalmap/atomic_write.h"
+#include "normalmap/file_utils.h"
+#include "normalmap/height_generation.h"
+#include "normalmap/nmap_manager.h"
+#include "normalmap/png_writer.h"
+#include "normalmap/project_paths.h"
+#include "platform/paths.h"
+#include "support/best_time_reporter.h"
+
+using namespace NMapTools;
+
+namespace {
+
+const int kSizes[] = {1024, 2048, 4096};
+
+// A sprite with a round alpha outline and a textured colour.
+cv::Mat syntheticSprite(int size) {
+    cv::Mat sprite(size, size, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    const float centre = size * 0.5f, radius = size * 0.42f;
+    cv::RNG random(size);
+    for (int i = 0; i < size; ++i) {
+        cv::Vec4b* row = sprite.ptr<cv::Vec4b>(i);
+        for (int j = 0; j < size; ++j) {
+            const float dx = i - centre, dy = j - centre;
+            const float wobble = 0.05f * radius * std::sin(std::atan2(dy, dx) * 7.0f);
+            if (std::sqrt(dx * dx + dy * dy) > radius + wobble) continue;
+            const int stripes = ((i / 9) + (j / 13)) % 2 == 0 ? 60 : 0;
+            for (int c = 0; c < 3; ++c)
+                row[j][c] = cv::saturate_cast<unsigned char>(100 + stripes + random.uniform(0, 90));
+            row[j][3] = 255;
+        }
+    }
+    return sprite;
+}
+
+std::string benchFolder() {
+    static const std::string folder = [] {
+        const std::string path =
+            platform::joinPath(platform::temporaryFolder(), "velluma_document_bench");
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// An engine with every map of a project of the size, and a project folder written from it.
+struct sizeData {
+    nmapManager engine;
+    cv::Mat field, blurred;
+    std::string folder;
+};
+
+sizeData& dataFor(int size) {
+    static std::map<int, std::unique_ptr<sizeData>> cache;
+    auto& slot = cache[size];
+    if (!slot) {
+        slot = std::make_unique<sizeData>();
+        nmapManager& engine = slot->engine;
+        engine.textureMap = syntheticSprite(size);
+        engine.depthMap = bevelFromAlpha(engine.textureMap, 40.0f) +
+                          heightFromLuminance(engine.textureMap, 5.0f, 1);
+        engine.depthLayers = {cv::Mat::zeros(size, size, CV_32FC1)};
+        cv::Mat normals;
+        engine.computeNormalImage(normals);
+        normals.convertTo(engine.refNormalMap, CV_32FC4, 2.0 / 255.0, -1.0);
+        cv::cvtColor(engine.refNormalMap, engine.refNormalMap, cv::COLOR_BGRA2BGR);
+        cv::extractChannel(engine.textureMap, engine.specularMap, 3);
+        slot->field = engine.depthMap.clone();
+        slot->blurred.create(size, size, CV_32FC1);
+        slot->folder = benchFolder() + "/project_" + std::to_string(size);
+        std::filesystem::create_directories(slot->folder);
+        saveMatAsPng(texturePngPath(slot->folder), engine.textureMap);
+        engine.saveDepthData(slot->folder);
+        engine.saveLayersData(slot->folder);
+        engine.saveRefNormalData(slot->folder);
+        engine.saveSpecularData(slot->folder);
+    }
+    return *slot;
+}
+
+// "depth.data" written and read back the way it was before the fast documents.
+void storageRoundTrip(sizeData& d) {
+    const std::string path = depthDataPath(benchFolder());
+    {
+        cv::FileStorage storage(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY |
+                                            cv::FileStorage::FORMAT_YAML);
+        storage << "depth" << d.engine.depthMap;
+        writeBytesReplacing(path, storage.releaseAndGetString());
+    }
+    const std::vector<char> bytes = readFileBytes(path);
+    cv::FileStorage storage(std::string(bytes.begin(), bytes.end()),
+                            cv::FileStorage::READ | cv::FileStorage::MEMORY);
+    cv::Mat depth;
+    storage["depth"] >> depth;
+    benchmark::DoNotOptimize(depth.data);
+}
+
+using workFunction = std::function<void(sizeData&)>;
+
+struct measuredWork {
+    std::string name;
+    workFunction work;
+    std::string reference;  // the benchmark the ratio divides by
+};
+
+const std::string kBlur = "gaussianBlur";
+const std::string kStorageRoundTrip = "storageRoundTrip";
+
+const std::vector<measuredWork>& measured() {
+    static const std::vector<measuredWork> list = {
+        {"depth_data_roundtrip",
+         [](sizeData& d) {
+             nmapManager copy;
+             copy.depthMap = d.engine.depthMap;
+             copy.saveDepthData(benchFolder());
+             copy.loadDepthData(benchFolder());
+             benchmark::DoNotOptimize(copy.depthMap.data);
+         },
+         kStorageRoundTrip},
+        {"save_project",
+         [](sizeData& d) {
+             d.engine.saveDepthData(benchFolder());
+             d.engine.saveLayersData(benchFolder());
+             d.engine.saveRefNormalData(benchFolder());
+             d.engine.saveSpecularData(benchFolder());
+         },
+         kBlur},
+        {"load_project",
+         [](sizeData& d) {
+             nmapManager engine;
+             engine.loadProjectFiles(d.folder);
+             benchmark::DoNotOptimize(engine.depthMap.data);
+         },
+         kBlur},
+    };
+    return list;
+}
+
+std::string keyOf(const std::string& name, int size, bool allThreads) {
+    return name + "/" + std::to_string(size) + (allThreads ? "/all_threads" : "/one_thread");
+}
+
+void registerOne(const std::string& name, int size, bool allThreads, workFunction work,
+                 int repetitions) {
+    benchmark::RegisterBenchmark(keyOf(name, size, allThreads).c_str(),
+                                 [size, allThreads, work](benchmark::State& state) {
+                                     cv::setNumThreads(allThreads ? cv::getNumberOfCPUs() : 1);
+                                     sizeData& data = dataFor(size);
+                                     for (auto _ : state) work(data);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    const workFunction blur = [](sizeData& d) {
+        cv::GaussianBlur(d.field, d.blurred, cv::Size(5, 5), 0.0, 0.0, cv::BORDER_DEFAULT);
+    };
+    for (int size : kSizes) {
+        registerOne(kBlur, size, false, blur, 3);
+        registerOne(kStorageRoundTrip, size, false, storageRoundTrip, 2);
+        for (const measuredWork& m : measured()) {
+            registerOne(m.name, size, false, m.work, 3);
+            registerOne(m.name, size, true, m.work, 3);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    ratioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto& times = reporter.times;
+    for (const measuredWork& m : measured())
+        for (int size : kSizes) {
+            const auto reference = times.find(keyOf(m.reference, size, false));
+            if (reference == times.end()) continue;
+            const auto one = times.find(keyOf(m.name, size, false));
+            const auto all = times.find(keyOf(m.name, size, true));
+            if (one != times.end())
+                std::printf("ratio %s %d %.3f\n", m.name.c_str(), size,
+                            one->second / reference->second);
+            if (all != times.end())
+                std::printf("speedup %s %d %.3f\n", m.name.c_str(), size,
+                            all->second / reference->second);
+        }
+    for (int size : kSizes) {
+        const std::string folder = benchFolder() + "/project_" + std::to_string(size);
+        for (const char* name : {"depth.data", "layers.data", "ref_normal.data", "specular.data"}) {
+            std::error_code error;
+            const auto bytes = std::filesystem::file_size(folder + "/" + name, error);
+            if (!error) std::printf("size %s %d %llu\n", name, size, (unsigned long long)bytes);
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove_all(benchFolder(), error);
+    benchmark::Shutdown();
+    return 0;
+}
