@@ -1,13 +1,25 @@
 #include "modules/number_parsing.h"
 
+#include <locale.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+namespace {
+
+// Typed numbers always use a point, whatever locale the program runs in.
+locale_t cLocale() {
+    static locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+}  // namespace
+
 float parseSaturatedFloat(const std::string& text) {
     // strtod reads the same prefix as atof and returns +-HUGE_VAL past the double range.
-    double value = std::strtod(text.c_str(), nullptr);
+    double value = strtod_l(text.c_str(), nullptr, cLocale());
     if (std::isnan(value)) return 0.0f;
     const double largest = std::numeric_limits<float>::max();
     if (value > largest) return std::numeric_limits<float>::max();
