@@ -152,12 +152,14 @@ bool skipSeparator(const char*& at, const char* end) {
 // Element text split into byte chunks that each begin just after a comma.
 std::vector<const char*> chunkStarts(const char* begin, const char* end) {
     std::vector<const char*> starts{begin};
-    const char* next = begin + kChunkBytes;
-    while (next < end) {
-        const char* comma = static_cast<const char*>(std::memchr(next, ',', end - next));
+    const size_t size = static_cast<size_t>(end - begin);
+    size_t next = kChunkBytes;
+    while (next < size) {
+        const void* comma = std::memchr(begin + next, ',', size - next);
         if (!comma) break;
-        starts.push_back(comma + 1);
-        next = comma + 1 + kChunkBytes;
+        const size_t after = static_cast<size_t>(static_cast<const char*>(comma) - begin) + 1;
+        starts.push_back(begin + after);
+        next = after + kChunkBytes;
     }
     starts.push_back(end);
     return starts;

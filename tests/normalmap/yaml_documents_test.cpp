@@ -371,11 +371,26 @@ TEST(DataDocuments, NestingIsCountedWithoutRecursion) {
     EXPECT_TRUE(document.openText(flow(60)));
 }
 
+namespace {
+
+std::string legacyProject() {
+    const char* data = std::getenv("VELLUMA_TEST_DATA");
+    return std::string(data ? data : "") + "/legacy_project";
+}
+
+void copyLegacyProject(const TempFolder& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(legacyProject()))
+        std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
 // "layers.data" is read by one rule, whether the layers alone or the whole project loads.
 TEST(DataDocuments, LayerCountsReadTheSameOnEveryPath) {
-    const int rows = 3, cols = 2;
+    const int rows = 12, cols = 9;  // the fixture project's height field
     const cv::Mat zero = cv::Mat::zeros(rows, cols, CV_32FC1);
-    const cv::Mat layer = floats(rows, cols, {0.25f, -4.0f});
+    const cv::Mat layer = randomFloats(rows, cols, 1, 8);
     const std::string layerText =
         storageText({{"Layer_0", &layer}}).substr(std::string("%YAML:1.0\n---\n").size());
     const struct {
@@ -397,41 +412,49 @@ TEST(DataDocuments, LayerCountsReadTheSameOnEveryPath) {
          {layer, cv::Mat()}},
         {"count too large", "%YAML:1.0\n---\nnum_layers: 1000000000\n", false, {}},
         {"layer not a matrix", "%YAML:1.0\n---\nLayer_0: 5\nnum_layers: 1\n", false, {}},
+        {"element that does not parse",
+         "%YAML:1.0\n---\n" + layerText.substr(0, layerText.rfind(' ')) + " 1.5x ]\n" +
+             "num_layers: 1\n",
+         false,
+         {}},
+        {"nested too deep",
+         "%YAML:1.0\n---\nLayer_0: " + std::string(50000, '[') + "\nnum_layers: 1\n",
+         false,
+         {}},
         {"does not parse", "this: [is not: yaml", false, {}},
     };
     TempFolder folder;
+    copyLegacyProject(folder);
     const std::string path = layersDataPath(folder.path());
     for (const auto& c : cases) {
         std::filesystem::remove(path);
         if (!c.text.empty()) {
             ASSERT_TRUE(writeBytesReplacing(path, c.text));
         }
-        std::vector<cv::Mat> direct{cv::Mat::ones(1, 1, CV_8UC1)};
-        EXPECT_EQ(readLayerDocument(path, rows, cols, direct), c.result) << c.name;
-
         nmapManager engine;
-        engine.depthMap = cv::Mat::ones(rows, cols, CV_32FC1);
+        ASSERT_TRUE(engine.loadDepthData(folder.path()));
         EXPECT_EQ(engine.loadLayersData(folder.path()), c.result) << c.name;
         const std::vector<cv::Mat> expected = c.result ? c.layers : std::vector<cv::Mat>{zero};
         ASSERT_EQ(engine.depthLayers.size(), expected.size()) << c.name;
-        for (size_t i = 0; i < expected.size(); ++i) {
+        for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_TRUE(sameBytes(engine.depthLayers[i], expected[i])) << c.name << " " << i;
-            if (c.result) {
-                EXPECT_TRUE(sameBytes(direct[i], expected[i])) << c.name << " " << i;
-            }
-        }
-        if (!c.result) {
-            EXPECT_EQ(direct.size(), 1u) << c.name;
-        }
+
+        // A failed project load leaves the engine as it was.
+        nmapManager project;
+        project.depthLayers = {cv::Mat::ones(1, 1, CV_8UC1)};
+        EXPECT_EQ(project.loadProjectFiles(folder.path()), c.result) << c.name;
+        const std::vector<cv::Mat> loaded =
+            c.result ? c.layers : std::vector<cv::Mat>{cv::Mat::ones(1, 1, CV_8UC1)};
+        ASSERT_EQ(project.depthLayers.size(), loaded.size()) << c.name;
+        for (size_t i = 0; i < loaded.size(); ++i)
+            EXPECT_TRUE(sameBytes(project.depthLayers[i], loaded[i])) << c.name << " " << i;
     }
 }
 
 // A project written before the fast documents loads unchanged, and writing its maps again gives
 // the same bytes.
 TEST(DataDocuments, LegacyProjectLoadsUnchanged) {
-    const char* data = std::getenv("VELLUMA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::string legacy = std::string(data) + "/legacy_project";
+    const std::string legacy = legacyProject();
     const struct {
         const char* file;
         std::vector<std::pair<const char*, int>> matrices;
@@ -455,8 +478,7 @@ TEST(DataDocuments, LegacyProjectLoadsUnchanged) {
     }
 
     TempFolder folder;
-    for (const auto& entry : std::filesystem::directory_iterator(legacy))
-        std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+    copyLegacyProject(folder);
     nmapManager engine;
     ASSERT_TRUE(engine.loadProjectFiles(folder.path()));
     EXPECT_EQ(engine.depthLayers.size(), 2u);
