@@ -86,6 +86,8 @@ public:
     ~SXNormalModule() override;
 
     void initUI() override;
+    // Does nothing while a recording runs.
+    void zoom(float factor) override;
     virtual void update(int width, int height);
 
     // Panels.

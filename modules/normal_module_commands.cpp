@@ -51,6 +51,12 @@ void copyDabWindow(const cv::Mat& source, cv::Mat& target, float cx, float cy, i
 
 }  // namespace
 
+void SXNormalModule::zoom(float factor) {
+    // The recording shows the world area the preview showed when it started.
+    if (recording) return;
+    SXBaseProcessModule::zoom(factor);
+}
+
 void SXNormalModule::raiseSaveFailed() {
     std::printf("SXNormalModule - ERROR! Could not write the maps into: %s\n",
                 currentProjectPath.c_str());
