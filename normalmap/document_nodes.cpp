@@ -72,22 +72,22 @@ int layerCount(const dataDocument& document) {
 }
 
 // The file's bytes in a buffer that is filled once; null when it cannot be read whole.
-std::unique_ptr<char[]> readWholeFile(const std::string& path, size_t& size) {
+textBuffer readWholeFile(const std::string& path, size_t& size) {
     size = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return textBuffer();
     struct stat info;
-    std::unique_ptr<char[]> bytes;
+    textBuffer bytes;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         const size_t length = static_cast<size_t>(info.st_size);
-        bytes.reset(new char[length]);
-        while (size < length) {
-            const ssize_t got = ::read(fd, bytes.get() + size, length - size);
+        bytes = textBuffer(length);
+        while (bytes && size < length) {
+            const ssize_t got = ::read(fd, bytes.data() + size, length - size);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             size += static_cast<size_t>(got);
         }
-        if (size != length) bytes.reset();
+        if (size != length) bytes = textBuffer();
     }
     ::close(fd);
     return bytes;
@@ -114,10 +114,10 @@ bool writeDocument(const std::string& path, const std::function<void(cv::FileSto
 }
 
 bool writeDataDocument(const std::string& path, const std::vector<documentValue>& values) {
-    documentText text;
+    textBuffer text;
     try {
         if (formatYamlDocument(values, text))
-            return writeBytesReplacing(path, text.bytes.get(), text.size);
+            return writeBytesReplacing(path, text.data(), text.size());
     } catch (const std::exception&) {
         return false;
     }
@@ -141,8 +141,8 @@ bool dataDocument::open(const std::string& path) {
     storage_.reset();
     if (!fileExists(path)) return false;
     size_t size = 0;
-    const std::unique_ptr<char[]> bytes = readWholeFile(path, size);
-    return bytes && openBytes(bytes.get(), size);
+    const textBuffer bytes = readWholeFile(path, size);
+    return bytes && openBytes(bytes.data(), size);
 }
 
 bool dataDocument::openText(const std::string& text) {

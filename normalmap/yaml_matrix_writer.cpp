@@ -198,7 +198,7 @@ bool fastWritableMatrix(const cv::Mat& matrix) {
            matrix.channels() <= 4;
 }
 
-bool formatYamlDocument(const std::vector<documentValue>& values, documentText& text) {
+bool formatYamlDocument(const std::vector<documentValue>& values, textBuffer& text) {
     for (const documentValue& value : values)
         if (value.matrix && !fastWritableMatrix(*value.matrix)) return false;
     const std::string header = "%YAML:1.0\n---\n";
@@ -214,8 +214,9 @@ bool formatYamlDocument(const std::vector<documentValue>& values, documentText& 
             total += integers[i].size();
         }
     }
-    documentText result{std::unique_ptr<char[]>(new char[total]), total};
-    char* out = result.bytes.get();
+    textBuffer result(total);
+    if (!result) return false;
+    char* out = result.data();
     std::memcpy(out, header.data(), header.size());
     out += header.size();
     for (size_t i = 0; i < values.size(); ++i) {
@@ -231,9 +232,9 @@ bool formatYamlDocument(const std::vector<documentValue>& values, documentText& 
 }
 
 bool formatYamlDocument(const std::vector<documentValue>& values, std::string& text) {
-    documentText buffer;
+    textBuffer buffer;
     if (!formatYamlDocument(values, buffer)) return false;
-    text.assign(buffer.bytes.get(), buffer.size);
+    text.assign(buffer.data(), buffer.size());
     return true;
 }
 

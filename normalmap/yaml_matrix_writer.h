@@ -1,9 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <opencv2/core/mat.hpp>
 #include <string>
 #include <vector>
+
+#include "normalmap/text_buffer.h"
 
 namespace NMapTools {
 
@@ -22,11 +23,7 @@ bool fastWritableMatrix(const cv::Mat& matrix);
 // formatted in parallel. False (text untouched) when a matrix is not fast-writable.
 bool formatYamlDocument(const std::vector<documentValue>& values, std::string& text);
 
-// The same text in a buffer that is never filled twice.
-struct documentText {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-};
-bool formatYamlDocument(const std::vector<documentValue>& values, documentText& text);
+// The same text in a buffer that is written once.
+bool formatYamlDocument(const std::vector<documentValue>& values, textBuffer& text);
 
 }  // namespace NMapTools
