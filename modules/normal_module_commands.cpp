@@ -176,11 +176,12 @@ void SXNormalModule::applyStrokeDabs() {
     const float strength = brushStrength();
     const bool hasLayer = !engine.depthLayers.empty() && !engine.depthLayers[0].empty();
 
-    // Paint Texture: one full-size base per stroke, refreshed in each dab's window only.
+    // Paint Texture: one full-size base per stroke; a dab reads it only inside its window,
+    // which is copied from the layer as it stands just before the dab.
     cv::Mat patternBase;
     float textureScale = 0.0f;
     if (paintMode == PaintTexture && !patternImage.empty() && hasLayer) {
-        patternBase = engine.depthLayers[0].clone();
+        patternBase.create(engine.depthLayers[0].size(), engine.depthLayers[0].type());
         textureScale = numberValue(textureScaleBox, "1.0");
     }
     const int blurCount = clampRepetitions(truncSaturated(std::clamp(value, -1.0f, 1001.0f)));
