@@ -237,6 +237,20 @@ TEST_F(EditorFrameGl, UnchangedFilesKeepTheirTextures) {
     EXPECT_EQ(module->litSpriteEntity->normalTexture, module->normalTexture);
 }
 
+TEST_F(EditorFrameGl, AnotherProjectReloadsEveryMap) {
+    open();
+    frames(1);
+    FixtureOptions options;
+    options.size = 32;
+    FixtureProject other(options);
+    ASSERT_TRUE(other.ok());
+    module->texturesDirty = true;
+    EXPECT_EQ(texturesLoadedBy(1).size(), 4u);
+    ASSERT_NE(module->spriteTexture, nullptr);
+    EXPECT_EQ(module->spriteTexture->width, 32);
+    EXPECT_EQ(module->normalTexture->width, 32);
+}
+
 TEST_F(EditorFrameGl, FilesThatDoNotDecodeCountAsMissing) {
     open();
     frames(1);
