@@ -2,6 +2,22 @@
 
 #include <wx/defs.h>
 
+namespace {
+
+ScriptedPort::Shown entry(ScriptedPort::Kind kind, const wxString& caption,
+                          const wxString& text = wxString(), long style = 0,
+                          wxWindow* parent = nullptr) {
+    ScriptedPort::Shown shown;
+    shown.kind = kind;
+    shown.caption = caption;
+    shown.text = text;
+    shown.style = style;
+    shown.parent = parent;
+    return shown;
+}
+
+}  // namespace
+
 ScriptedPort::ScriptedPort() {
     setShellPort(this);
 }
@@ -18,10 +34,10 @@ std::vector<ScriptedPort::Shown> ScriptedPort::of(Kind kind) const {
 }
 
 int ScriptedPort::showMessage(const PortMessage& message) {
-    Shown entry{Kind::Message, message.caption, message.text, message.style, message.parent};
-    entry.yesLabel = message.yesLabel;
-    entry.noLabel = message.noLabel;
-    shown.push_back(entry);
+    Shown box = entry(Kind::Message, message.caption, message.text, message.style, message.parent);
+    box.yesLabel = message.yesLabel;
+    box.noLabel = message.noLabel;
+    shown.push_back(box);
     if (!answers.empty()) {
         int answer = answers.front();
         answers.pop_front();
@@ -41,28 +57,28 @@ wxString ScriptedPort::nextPath() {
 
 wxString ScriptedPort::chooseFile(wxWindow* parent, const wxString& message,
                                   const wxString& wildcard, long style) {
-    shown.push_back(Shown{Kind::File, message, wildcard, style, parent});
+    shown.push_back(entry(Kind::File, message, wildcard, style, parent));
     return nextPath();
 }
 
 wxString ScriptedPort::chooseFolder(wxWindow* parent, const wxString& message, long style) {
-    shown.push_back(Shown{Kind::Folder, message, wxString(), style, parent});
+    shown.push_back(entry(Kind::Folder, message, wxString(), style, parent));
     return nextPath();
 }
 
 void ScriptedPort::showAbout(const wxAboutDialogInfo& info) {
-    Shown entry{Kind::About, info.GetName(), info.GetVersion()};
-    entry.about = info;
-    shown.push_back(entry);
+    Shown about = entry(Kind::About, info.GetName(), info.GetVersion());
+    about.about = info;
+    shown.push_back(about);
 }
 
 bool ScriptedPort::openBrowser(const wxString& url) {
-    shown.push_back(Shown{Kind::Browser, url});
+    shown.push_back(entry(Kind::Browser, url));
     return browserResult;
 }
 
 void ScriptedPort::exitProcess(int code) {
-    Shown entry{Kind::Exit};
-    entry.exitCode = code;
-    shown.push_back(entry);
+    Shown exit = entry(Kind::Exit, wxString());
+    exit.exitCode = code;
+    shown.push_back(exit);
 }

@@ -12,7 +12,7 @@ public:
     enum class Kind { Message, File, Folder, About, Browser, Exit };
 
     struct Shown {
-        Kind kind;
+        Kind kind = Kind::Message;
         wxString caption;  // message caption; dialog message; About name; browser address
         wxString text;     // message text; file wildcard; About version
         long style = 0;
