@@ -124,6 +124,7 @@ public:
     // Brush indicator, stroke points and preview.
     void createBrushNode();
     void updateBrushNode(const std::array<float, 2>& point);
+    // Takes editMutex itself, so the caller must not hold it; does nothing while recording.
     void addStrokePoint(const std::array<float, 2>& point);
     void drawStrokePreview(int width, int height);
     float brushInnerRadius() const;
