@@ -74,6 +74,31 @@ bool readTypeTag(textCursor& cursor, int& type) {
     return !quoted || cursor.literal("\"");
 }
 
+// Powers of ten that doubles hold exactly.
+const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The float of a checked "d.dddddddde+XX" text, rounded to the nearest double first as the
+// library's reader does. Nine digits times or over an exact power of ten round once, so they
+// give the correctly rounded double; other exponents take the library path.
+float scientificValue(const char* start, const char* digits, const char* point, bool negative) {
+    unsigned mantissa = static_cast<unsigned>(digits[0] - '0');
+    for (int k = 1; k <= 8; ++k) mantissa = mantissa * 10 + static_cast<unsigned>(point[k] - '0');
+    const int magnitude = (point[11] - '0') * 10 + (point[12] - '0');
+    const int scale = (point[10] == '-' ? -magnitude : magnitude) - 8;
+    double parsed;
+    if (scale >= 0 && scale <= 22) {
+        parsed = static_cast<double>(mantissa) * kExactPowers[scale];
+    } else if (scale < 0 && scale >= -22) {
+        parsed = static_cast<double>(mantissa) / kExactPowers[-scale];
+    } else {
+        std::from_chars(start, point + 13, parsed, std::chars_format::scientific);
+        return static_cast<float>(parsed);
+    }
+    return static_cast<float>(negative ? -parsed : parsed);
+}
+
 // One float element as the writer prints it; false for anything else.
 bool parseFloat(const char*& at, const char* end, float& value) {
     const char* start = at;
@@ -104,10 +129,7 @@ bool parseFloat(const char*& at, const char* end, float& value) {
         for (int k = 1; k <= 8; ++k)
             if (!isDigit(p[k])) return false;
         if (!isDigit(p[11]) || !isDigit(p[12])) return false;
-        double parsed = 0.0;
-        if (std::from_chars(start, p + 13, parsed, std::chars_format::scientific).ec != std::errc())
-            return false;
-        value = static_cast<float>(parsed);
+        value = scientificValue(start, digits, p, negative);
         at = p + 13;
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -48,6 +49,64 @@ char* writeInteger(char* out, long long value) {
     return std::to_chars(out, out + 24, value).ptr;
 }
 
+// Powers of ten as the nearest doubles, 10^-60 to 10^60.
+const int kPowerOffset = 60;
+const std::vector<double>& powersOfTen() {
+    static const std::vector<double> table = [] {
+        std::vector<double> powers;
+        for (int k = -kPowerOffset; k <= kPowerOffset; ++k) {
+            const std::string text = "1e" + std::to_string(k);
+            powers.push_back(std::strtod(text.c_str(), nullptr));
+        }
+        return powers;
+    }();
+    return table;
+}
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* writePair(char* out, unsigned value) {
+    std::memcpy(out, kDigitPairs + 2 * value, 2);
+    return out + 2;
+}
+
+// "%.8e" of a finite float that is not zero, through one scaling in double precision. The
+// scaled value is off by less than 3e-7, so only values that close to a rounding tie, or a
+// scaling that misses the nine-digit range, take the exact library path.
+char* writeScientific(char* out, float value) {
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const std::vector<double>& powers = powersOfTen();
+    int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    if (magnitude >= powers[kPowerOffset + exponent + 1]) ++exponent;
+    if (magnitude < powers[kPowerOffset + exponent]) --exponent;
+    const double scaled = magnitude * powers[kPowerOffset + 8 - exponent];
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (scaled < 1e8 || scaled >= 1e9 || std::fabs(fraction - 0.5) < 1e-6)
+        return std::to_chars(out, out + 32, static_cast<double>(value),
+                             std::chars_format::scientific, 8)
+            .ptr;
+    unsigned digits = static_cast<unsigned>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (digits == 1000000000u) {
+        digits = 100000000u;
+        ++exponent;
+    }
+    if (value < 0) *out++ = '-';
+    *out++ = static_cast<char>('0' + digits / 100000000u);
+    *out++ = '.';
+    unsigned rest = digits % 100000000u;
+    out = writePair(out, rest / 1000000u);
+    out = writePair(out, rest / 10000u % 100u);
+    out = writePair(out, rest / 100u % 100u);
+    out = writePair(out, rest % 100u);
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    return writePair(out, static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
+}
+
 char* writeFloat(char* out, float value) {
     if (std::isnan(value)) {
         std::memcpy(out, ".Nan", 4);
@@ -63,9 +122,7 @@ char* writeFloat(char* out, float value) {
         *out++ = '.';
         return out;
     }
-    return std::to_chars(out, out + 32, static_cast<double>(value), std::chars_format::scientific,
-                         8)
-        .ptr;
+    return writeScientific(out, value);
 }
 
 // The element type's tag: "u" or "f", with the channel count in quotes for several channels.

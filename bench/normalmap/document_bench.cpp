@@ -53,10 +53,15 @@ cv::Mat syntheticSprite(int size) {
     return sprite;
 }
 
+// On a memory file system where there is one, so that the disk's speed and the file sync of
+// every write weigh on neither side of a ratio.
 std::string benchFolder() {
     static const std::string folder = [] {
-        const std::string path =
-            platform::joinPath(platform::temporaryFolder(), "velluma_document_bench");
+        std::error_code error;
+        const std::string base = std::filesystem::is_directory("/dev/shm", error)
+                                     ? std::string("/dev/shm")
+                                     : platform::temporaryFolder();
+        const std::string path = platform::joinPath(base, "velluma_document_bench");
         std::filesystem::create_directories(path);
         return path;
     }();
