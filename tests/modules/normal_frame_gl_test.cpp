@@ -158,6 +158,7 @@ TEST_F(EditorFrameGl, ViewsOneAndTwoShowTheNormalAndAmbientImages) {
     EXPECT_FALSE(module->lightBulbEntity->visible);
     std::vector<unsigned char> rgba = pixels();
     expectNear(probe(rgba, kOpaqueX, kOpaqueY), normal, 3, "normal view");
+    EXPECT_FALSE(saveArtefactPng("editor_view1_normal.png", rgba, kWidth, kHeight).empty());
 
     module->setViewMode(2);
     frames(1);
@@ -166,6 +167,7 @@ TEST_F(EditorFrameGl, ViewsOneAndTwoShowTheNormalAndAmbientImages) {
     expectNear(probe(rgba, kOpaqueX, kOpaqueY), {180, 180, 180, 255}, 2, "ambient view");
     expectNear(probe(rgba, kTransparentX, kTransparentY), {180, 180, 180, 255}, 2, "ambient view");
     expectNear(probe(rgba, kOutsideX, kOutsideY), kClear, 1, "outside the sprite");
+    EXPECT_FALSE(saveArtefactPng("editor_view2_ambient.png", rgba, kWidth, kHeight).empty());
 }
 
 TEST_F(EditorFrameGl, WithoutAmbientNoLitSpriteNoBulbButViewsOneAndThree) {
@@ -190,7 +192,9 @@ TEST_F(EditorFrameGl, WithoutAmbientNoLitSpriteNoBulbButViewsOneAndThree) {
     frames(1);
     EXPECT_TRUE(module->animationWindow->visible());
     EXPECT_TRUE(module->lightBulbEntity == nullptr || !module->lightBulbEntity->visible);
-    expectNear(probe(pixels(), kOpaqueX, kOpaqueY), kClear, 1, "view 3 without an animation");
+    const std::vector<unsigned char> rgba = pixels();
+    expectNear(probe(rgba, kOpaqueX, kOpaqueY), kClear, 1, "view 3 without an animation");
+    EXPECT_FALSE(saveArtefactPng("editor_view3_no_animation.png", rgba, kWidth, kHeight).empty());
 }
 
 TEST_F(EditorFrameGl, SceneIsDrawnBeforeTheTexturesAreRebuilt) {
