@@ -94,7 +94,7 @@ std::vector<documentCase> documentCases() {
     return {
         {"random values", {randomFloats(37, 23, 1, 1)}, false},
         {"special values",
-         {floats(3, 11,
+         {floats(3, 12,
                  {std::nanf(""),
                   -std::nanf(""),
                   fromBits(0x7f800001u),
@@ -127,6 +127,9 @@ std::vector<documentCase> documentCases() {
                   1e10f,
                   4.2949673e9f,
                   255.5f,
+                  1234567.125f,
+                  -1234567.375f,
+                  1e-5f,
                   1.5f})},
          false},
         {"every bit pattern kind",
