@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,9 +35,11 @@ struct CheckerState {
     std::atomic<bool> abort{false};
 };
 
+// Never destroyed: a worker may still run while the process ends, and a joinable thread must not
+// be destroyed; the exit handler below stops it first.
 CheckerState& state() {
-    static CheckerState instance;
-    return instance;
+    static CheckerState* instance = new CheckerState;
+    return *instance;
 }
 
 std::vector<unsigned long long> versionParts(const std::string& version) {
@@ -128,6 +131,8 @@ void startCheck(bool withUi) {
         return;
     }
     if (s.worker.joinable()) s.worker.join();
+    static bool exitHandlerRegistered = false;
+    if (!exitHandlerRegistered) exitHandlerRegistered = std::atexit(stopUpdateCheck) == 0;
     s.abort = false;
     s.withUi = withUi;
     s.running = true;

@@ -327,3 +327,21 @@ TEST_F(UpdateChecker, StopAbortsAHangingFeedAndReportsNothing) {
     wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(reports.empty());
 }
+
+TEST(UpdateExit, ExitWhileAFeedHangsEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackHttpServer server([](const std::string&) {
+                LoopbackHttpServer::Response response;
+                response.hang = true;
+                return response;
+            });
+            platform::setUpdateFeedAddress(server.url("/feed"));
+            platform::checkUpdateWithUi();
+            for (int i = 0; i < 2000 && server.requests() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::exit(server.requests() == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
