@@ -212,6 +212,8 @@ public:
     bool modified = false;
     // The height at the start of the stroke being applied.
     cv::Mat strokeBase;
+    // Paint Texture's base, kept between strokes; each dab refreshes only its own window.
+    cv::Mat patternScratch;
 
     // Animation and recording.
     std::string animationPath;

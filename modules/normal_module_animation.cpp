@@ -194,6 +194,13 @@ void SXNormalModule::runPendingRecording() {
     const int width = pendingRecordWidth;
     const int height = pendingRecordHeight;
 
+    // The worker reads the temporary frames until it reports done.
+    if (videoOutput && !videoOutput->doneFlag) {
+        const std::string reason = "The previous recording is still being encoded.";
+        std::printf("SXNormalModule::startRecording() - Nothing recorded: %s\n", reason.c_str());
+        raiseMessage("Nothing Recorded", reason);
+        return;
+    }
     const int start = integerValue(startFrameBox, "0");
     const int end = integerValue(endFrameBox, "0");
     removeTempRecordBitmaps();

@@ -176,11 +176,12 @@ void SXNormalModule::applyStrokeDabs() {
     const float strength = brushStrength();
     const bool hasLayer = !engine.depthLayers.empty() && !engine.depthLayers[0].empty();
 
-    // Paint Texture: one full-size base per stroke; a dab reads it only inside its window,
-    // which is copied from the layer as it stands just before the dab.
-    cv::Mat patternBase;
+    // Paint Texture: one full-size base; a dab reads it only inside its window, which is
+    // copied from the layer as it stands just before the dab.
+    cv::Mat& patternBase = patternScratch;
     float textureScale = 0.0f;
-    if (paintMode == PaintTexture && !patternImage.empty() && hasLayer) {
+    const bool texturing = paintMode == PaintTexture && !patternImage.empty() && hasLayer;
+    if (texturing) {
         patternBase.create(engine.depthLayers[0].size(), engine.depthLayers[0].type());
         textureScale = numberValue(textureScaleBox, "1.0");
     }
@@ -196,7 +197,7 @@ void SXNormalModule::applyStrokeDabs() {
                                           py);
                 break;
             case PaintTexture:
-                if (patternBase.empty()) break;
+                if (!texturing) break;
                 copyDabWindow(engine.depthLayers[0], patternBase, px, py, r, f);
                 NMapTools::patternBrush(engine.depthLayers[0], patternBase, patternImage,
                                         textureScale, value, r, f, px, py);

@@ -338,6 +338,18 @@ TEST_F(AnimationTest, RecordingIsRefusedWithItsReason) {
         EXPECT_TRUE(output.doneFlag);
         EXPECT_TRUE(recordFrameFiles.empty());
     }
+
+    // While an export runs its frames stay where they are.
+    saveRecordBitmap(std::vector<unsigned char>(16, 0).data(), 2, 2);
+    output.doneFlag = false;
+    module->startRecording(outputFolder.path(), kWidth, kHeight);
+    testing::internal::CaptureStdout();
+    frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(module->recording);
+    EXPECT_EQ(module->messageText, "The previous recording is still being encoded.");
+    EXPECT_EQ(recordFrameFiles.size(), 1u);
+    output.doneFlag = true;
 }
 
 TEST_F(AnimationTest, FailedExportRaisesItsMessage) {
