@@ -21,6 +21,7 @@
 #include "render/basic_game.h"
 #include "render/render_manager.h"
 #include "render/render_texture_entity.h"
+#include "render/render_triangles_entity.h"
 #include "render/texture_object.h"
 #include "support/gl_test_context.h"
 #include "toolkit/button.h"
@@ -206,6 +207,28 @@ TEST_F(EditorFrameGl, SceneIsDrawnBeforeTheTexturesAreRebuilt) {
     expectNear(probe(pixels(), kOpaqueX, kOpaqueY), kClear, 1, "first frame");
     frames(1);
     EXPECT_NE(probe(pixels(), kOpaqueX, kOpaqueY), kClear);
+}
+
+TEST_F(EditorFrameGl, TexturesAreRebuiltBeforeAPendingAnimationLoads) {
+    const char* data = std::getenv("VELLUMA_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    open();
+    module->animationPath = std::string(data) + "/clip_range.json";
+    module->animationPending = true;
+    frames(1);
+    ASSERT_NE(module->animationEntity, nullptr);
+    ASSERT_NE(module->normalEntity, nullptr);
+    // Entities are drawn in the order they were added: the sprites of this frame's rebuild
+    // come before the animation mesh loaded after it.
+    const auto& entities = module->renderer->entities;
+    auto indexOf = [&entities](const renderBasicEntity* entity) {
+        for (size_t i = 0; i < entities.size(); ++i)
+            if (entities[i].get() == entity) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(indexOf(module->normalEntity), 0);
+    EXPECT_GT(indexOf(module->animationEntity), indexOf(module->normalEntity));
+    EXPECT_GT(indexOf(module->animationEntity), indexOf(module->litSpriteEntity));
 }
 
 TEST_F(EditorFrameGl, UnchangedFilesKeepTheirTextures) {
