@@ -199,19 +199,18 @@ bool parseElements(const std::vector<const char*>& starts, const std::vector<siz
             const char* at = starts[chunk];
             const char* stop = starts[chunk + 1];
             Element* target = out + firstIndex[chunk];
-            bool good = true;
+            bool good = true, endReached = false;
             while (good && at < stop) {
-                if (at != starts[0] && !skipSeparator(at, stop)) {
-                    good = false;
+                good = (at == starts[0] || skipSeparator(at, stop)) && parse(at, stop, *target++);
+                if (good && at == end) {
+                    endReached = true;
                     break;
                 }
-                good = parse(at, stop, *target++);
-                if (!good) break;
-                if (at == end) break;
-                good = at < stop && *at == ',';
+                good = good && at < stop && *at == ',';
                 ++at;
             }
-            if (!good) ok.store(false, std::memory_order_relaxed);
+            // Every comma is followed by an element, the last one by the closing bracket.
+            if (!good || (stop == end && !endReached)) ok.store(false, std::memory_order_relaxed);
         }
     });
     return ok.load();

@@ -298,6 +298,8 @@ TEST(DataDocuments, DamagedDepthDocumentsFail) {
         {"doubles", replaced("dt: f", "dt: d")},
         {"number that does not parse", replaced("-2.24999990e-03", "-2.2499x990e-03")},
         {"word for a number", replaced("1.,", "one,")},
+        {"missing last element", replaced("1., -2.24999990e-03 ]", "1., ]")},
+        {"missing element", replaced(", 1., -2.24999990e-03 ]", ", , 1. ]")},
         {"not a matrix", "%YAML:1.0\n---\ndepth: 3\n"},
         {"sides above the limit", replaced("rows: 3", "rows: 100000")},
         {"huge claim", replaced("rows: 3\n   cols: 4", "rows: 100000\n   cols: 100000")},
