@@ -8,3 +8,5 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 cd build
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs"
+# The same tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
+bash ../scripts/sanitizer_test.sh
