@@ -7,6 +7,7 @@
 #include <wx/simplebook.h>
 
 #include "modules/normal_module.h"
+#include "platform/update/update_check.h"
 #include "shell/app_icon.h"
 #include "shell/app_info.h"
 #include "shell/create_project_dialog.h"
@@ -38,6 +39,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame) EVT_MENU(wxID_EXIT, MainWindow::onClose
 
 MainWindow::~MainWindow() {
     setUpdateReportWindow(nullptr);
+    platform::stopUpdateCheck();
     fileHistory.reset();
 }
 

@@ -6,10 +6,15 @@
 #include "shell/main_window.h"
 #include "shell/window_size.h"
 
+MainWindow* openMainWindow() {
+    auto* window = new MainWindow(productName, wxPoint(50, 50), fittedMainWindowSize());
+    window->CentreOnScreen(wxBOTH);
+    window->Show();
+    return window;
+}
+
 bool MyApp::OnInit() {
     wxInitAllImageHandlers();
-    mainWindow = new MainWindow(productName, wxPoint(50, 50), fittedMainWindowSize());
-    mainWindow->CentreOnScreen(wxBOTH);
-    mainWindow->Show();
+    mainWindow = openMainWindow();
     return true;
 }

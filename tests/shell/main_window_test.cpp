@@ -1,0 +1,154 @@
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/simplebook.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "modules/normal_module.h"
+#include "modules/start_screen_module.h"
+#include "normalmap/nmap_manager.h"
+#include "shell/editor_view.h"
+#include "shell/my_app.h"
+#include "shell/start_view.h"
+#include "shell/window_size.h"
+#include "support/shell_fixture.h"
+
+namespace {
+
+// Pixels that are not the clear colour.
+int litPixels(const wxImage& image) {
+    int count = 0;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i)
+        if (rgb[3 * i] > 16 || rgb[3 * i + 1] > 16 || rgb[3 * i + 2] > 16) ++count;
+    return count;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+using MainWindowTest = ShellFixture;
+
+TEST_F(MainWindowTest, OpensFittedAndCentredWithTheStartScreenDrawn) {
+    MainWindow* opened = openMainWindow();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxSize expected = clampToClientArea(mainWindowSize(area.width + area.x), area);
+    EXPECT_EQ(opened->GetSize(), expected);
+    EXPECT_EQ(opened->GetTitle(), "Velluma");
+    opened->Destroy();
+
+    EXPECT_EQ(window->GetTitle(), "Velluma");
+    EXPECT_EQ(window->pageBook->GetSelection(), 0);
+    EXPECT_EQ(window->pageBook->GetPageText(0), "Startup");
+    EXPECT_EQ(window->pageBook->GetPageText(1), "Main");
+    ASSERT_TRUE(window->startView->module);
+    EXPECT_TRUE(window->startView->isActive);
+    EXPECT_FALSE(window->editorView->isActive);
+    const wxImage frame = readView(window->startView);
+    saveArtefact(frame, "main_window_start_screen");
+    // The logo and the four buttons cover a good part of the view.
+    EXPECT_GT(litPixels(frame), frame.GetWidth() * frame.GetHeight() / 50);
+}
+
+TEST_F(MainWindowTest, MenuOpeningEnablesTheProjectItemsOnlyOnTheEditorPage) {
+    const wxMenuItem* project[] = {window->undoItem, window->redoItem, window->exportItem,
+                                   window->openItem, window->saveItem, window->wizardItem};
+    const int always[] = {wxID_EXIT, wxID_ABOUT, window->updateItem->GetId()};
+    for (const wxMenuItem* item : project) EXPECT_TRUE(item->IsEnabled()) << "before any opening";
+
+    const struct {
+        int page;
+        bool enabled;
+    } kCases[] = {{0, false}, {1, true}, {0, false}};
+    for (const auto& c : kCases) {
+        window->showPage(c.page);
+        wxMenuEvent opening(wxEVT_MENU_OPEN, wxID_ANY, window->GetMenuBar()->GetMenu(0));
+        window->GetEventHandler()->ProcessEvent(opening);
+        for (const wxMenuItem* item : project)
+            EXPECT_EQ(item->IsEnabled(), c.enabled)
+                << item->GetItemLabelText() << " page " << c.page;
+        for (int id : always) EXPECT_TRUE(window->GetMenuBar()->IsEnabled(id));
+    }
+}
+
+TEST_F(MainWindowTest, MenusCarryTheirLabelsAndAccelerators) {
+    wxMenuBar* bar = window->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+
+    const struct {
+        wxMenuItem* item;
+        const char* label;
+        const char* help;
+        int flags;
+        int key;
+    } kItems[] = {
+        {window->wizardItem, "Project Wizard...", "Project Wizard", 0, 0},
+        {window->openItem, "Open Project", "Open Project", wxACCEL_CTRL, 'O'},
+        {window->saveItem, "Save Project", "Save Project", wxACCEL_CTRL, 'S'},
+        {window->exportItem, "Export...", "Export", 0, 0},
+        {window->updateItem, "Check for Updates", "Check for Updates", 0, 0},
+        {window->undoItem, "Undo", "Undo", wxACCEL_CTRL, 'Z'},
+        {window->redoItem, "Redo", "Redo", wxACCEL_CTRL, 'Y'},
+    };
+    for (const auto& c : kItems) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.item->GetItemLabelText(), c.label);
+        EXPECT_EQ(c.item->GetHelp(), c.help);
+        std::unique_ptr<wxAcceleratorEntry> accel(c.item->GetAccel());
+        if (c.key == 0) {
+            EXPECT_FALSE(accel);
+            continue;
+        }
+        ASSERT_TRUE(accel);
+        EXPECT_EQ(accel->GetFlags(), c.flags);
+        EXPECT_EQ(accel->GetKeyCode(), c.key);
+    }
+    // File: wizard, open, save, export, separator, recent, separator, updates, separator, exit.
+    const wxMenuItemList& file = bar->GetMenu(0)->GetMenuItems();
+    ASSERT_EQ(file.size(), 10u);
+    EXPECT_EQ(file[5]->GetSubMenu(), window->recentMenu);
+    EXPECT_EQ(file[5]->GetItemLabelText(), "Open Recent");
+    EXPECT_EQ(file[9]->GetId(), wxID_EXIT);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItems()[0]->GetId(), wxID_ABOUT);
+}
+
+TEST_F(MainWindowTest, CreatingFromTheStartScreenOpensTheEditorWithTheLitSprite) {
+    const std::string sprite = writeSprite("sprite.png", 96);
+    const std::string folder = createThroughStartScreen(work.file("first"), sprite);
+    EXPECT_EQ(folder, work.file("first.NormProj"));
+    EXPECT_TRUE(port.of(ScriptedPort::Kind::Message).empty());
+    EXPECT_EQ(NMapTools::currentProjectPath, folder);
+    EXPECT_EQ(window->GetTitle(), wxString::FromUTF8(folder));
+    EXPECT_EQ(window->pageBook->GetSelection(), 1);
+    EXPECT_TRUE(window->editorView->isActive);
+    EXPECT_FALSE(window->startView->isActive);
+
+    ASSERT_TRUE(pumpUntil([&] { return window->editorView->module != nullptr; }));
+    ASSERT_TRUE(pumpFrames(window->editorView, 4));
+    const SXNormalModule& module = *window->editorView->module;
+    EXPECT_EQ(module.viewMode, ViewEditNormalMap);
+    EXPECT_FALSE(module.modified);
+    const wxImage frame = readView(window->editorView);
+    saveArtefact(frame, "main_window_editor");
+    EXPECT_GT(litPixels(frame), 500);
+
+    // The recent list has the folder on top and the store holds it already.
+    ASSERT_EQ(window->fileHistory->GetCount(), 1u);
+    EXPECT_EQ(window->fileHistory->GetHistoryFile(0), wxString::FromUTF8(folder));
+    EXPECT_NE(readFile(home.file(".config/SHADEVOX_TRAVO_APP.conf")).find("file1=" + folder),
+              std::string::npos);
+}

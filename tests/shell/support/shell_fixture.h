@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/scripted_port.h"
+#include "support/temp_folder.h"
+
+class MainWindow;
+class WinBaseGLPanel;
+class wxButton;
+
+// A main window under test: a temporary home whose configuration names a feed on the loopback
+// address where nothing listens, the scripted port, and a fresh engine.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Dispatches one event (or waits a little), then the queued calls and idle handling.
+    void pumpOnce();
+    // Runs event-loop turns until done() holds; false when it never did within maxTurns.
+    bool pumpUntil(const std::function<bool()>& done, int maxTurns = 3000);
+    // Waits until the view has drawn count more frames.
+    bool pumpFrames(WinBaseGLPanel* view, int count = 3);
+    // The view's last frame, read from its front buffer.
+    wxImage readView(WinBaseGLPanel* view);
+    // Saves the frame as artefacts/<name>.png under the working folder; returns the path.
+    std::string saveArtefact(const wxImage& image, const std::string& name);
+
+    // A sprite: an opaque disc of the given colour on a transparent square.
+    std::string writeSprite(const std::string& name, int size, unsigned char r = 220,
+                            unsigned char g = 140, unsigned char b = 60);
+    // Creates a project through the start screen's create request (dialog clicked through);
+    // returns its folder (ending in ".NormProj").
+    std::string createThroughStartScreen(const std::string& folder, const std::string& sprite);
+    // Clicks a button of a dialog as the user would.
+    static void click(wxButton* button);
+    // Sends a menu command to the window.
+    void runMenu(int id);
+    // The id of the first menu item whose label (without mnemonic) is the text.
+    int menuId(const wxString& label);
+
+    std::unique_ptr<wxEventLoopBase> eventLoop;
+    std::unique_ptr<wxEventLoopActivator> activator;
+    TempFolder home;
+    TempFolder work;
+    ScriptedPort port;
+    MainWindow* window = nullptr;
+};
