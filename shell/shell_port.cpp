@@ -37,13 +37,14 @@ public:
     void exitProcess(int code) override { std::exit(code); }
 };
 
-ToolkitPort toolkitPort;
 ShellPort* installedPort = nullptr;
 
 }  // namespace
 
 ShellPort& shellPort() {
-    return installedPort ? *installedPort : toolkitPort;
+    // Never destroyed: exit handlers may still show or end through it.
+    static ShellPort* toolkitPort = new ToolkitPort;
+    return installedPort ? *installedPort : *toolkitPort;
 }
 
 void setShellPort(ShellPort* port) {

@@ -139,7 +139,10 @@ TEST_F(DialogTest, CreateDialogEnablesOkOnlyWithBothChoices) {
 
 TEST_F(DialogTest, CreateDialogKeepsItsChoicesWhenShownAgain) {
     shadevoxCreateProjDialog dialog(frame);
-    port.paths = {"/w/hero", "/w/hero.png"};
+    // A long path as an artist's folders give it.
+    const wxString sprite =
+        "/home/artist/projects/characters/heroes/knight_with_a_rather_long_name/knight_final.png";
+    port.paths = {"/home/artist/projects/knight", sprite};
     std::string capture;
     EXPECT_EQ(runModal(dialog,
                        [&] {
@@ -152,14 +155,15 @@ TEST_F(DialogTest, CreateDialogKeepsItsChoicesWhenShownAgain) {
     EXPECT_FALSE(capture.empty());
     EXPECT_EQ(runModal(dialog,
                        [&] {
-                           EXPECT_EQ(dialog.folderButton->GetLabel(), "/w/hero.NormProj");
-                           EXPECT_EQ(dialog.imageButton->GetLabel(), "/w/hero.png");
+                           EXPECT_EQ(dialog.folderButton->GetLabel(),
+                                     "/home/artist/projects/knight.NormProj");
+                           EXPECT_EQ(dialog.imageButton->GetLabel(), sprite);
                            EXPECT_TRUE(dialog.okButton->IsEnabled());
                            click(dialog.okButton);
                        }),
               1);
-    EXPECT_EQ(dialog.folderPath(), "/w/hero.NormProj");
-    EXPECT_EQ(dialog.imagePath(), "/w/hero.png");
+    EXPECT_EQ(dialog.folderPath(), "/home/artist/projects/knight.NormProj");
+    EXPECT_EQ(dialog.imagePath(), sprite);
 }
 
 TEST_F(DialogTest, ExportDialogControls) {
