@@ -42,6 +42,15 @@ TEST(Settings, StoreLivesInTheXdgFolderWhichIsCreatedFirst) {
     EXPECT_NE(fileText(home.configFile()).find("file1=/projects/a.NormProj"), std::string::npos);
 }
 
+TEST(Settings, WithoutXdgConfigHomeTheStoreIsInTheHomeConfigFolder) {
+    TemporaryHome home;
+    unsetenv("XDG_CONFIG_HOME");
+    const wxString expected = home.home() + "/.config/SHADEVOX_TRAVO_APP.conf";
+    EXPECT_EQ(configFilePath(), expected);
+    EXPECT_EQ(updateFeedAddress(), defaultUpdateFeed);
+    EXPECT_TRUE(wxFileExists(expected));
+}
+
 TEST(Settings, AddressesAreWrittenWithTheirDefaultsWhenAbsent) {
     TemporaryHome home;
     EXPECT_EQ(updateFeedAddress(), defaultUpdateFeed);
