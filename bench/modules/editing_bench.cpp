@@ -199,7 +199,10 @@ std::string animationText(int columns, int rows) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "generate", "strokes", "screen" or "preview" runs that part alone.
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto runs = [&](const char* part) { return only.empty() || only == part; };
     wxInitializer initializer;
     if (!initializer.IsOk()) return 1;
     wxInitAllImageHandlers();
@@ -212,26 +215,37 @@ int main() {
 
     // Generate: the command against the engine calls it makes plus one PNG write.
     for (int size : {1024, 2048}) {
+        if (!runs("generate")) break;
         const double blur = blurMs(size);
         editor e(size);
         NMapTools::nmapManager& engine = nmapManagerInstance;
         const std::string folder = NMapTools::currentProjectPath;
-        const double command = bestMs(
-            3, [&] { engine.undoList.clear(); }, [&] { e.module->generateNormalMap(); });
+        // Interleaved, so that both see the same machine load.
+        double command = 1e30, calls = 1e30;
+        for (int run = 0; run < 4; ++run) {
+            engine.undoList.clear();
+            command = std::min(command, bestMs(
+                                            1, [] {}, [&] { e.module->generateNormalMap(); }));
+            engine.undoList.clear();
+            calls = std::min(
+                calls,
+                bestMs(
+                    1, [] {},
+                    [&] {
+                        int w = 0, h = 0;
+                        unsigned char* rgba = loadWinImage(NMapTools::texturePngPath(folder), w, h);
+                        NMapTools::rgbaToMat(rgba, w, h, engine.textureMap, true);
+                        engine.alphaMaskDepth = false;
+                        engine.pushUndo(folder);
+                        const cv::Mat bevel = NMapTools::blurRepeated(
+                            NMapTools::bevelFromAlpha(engine.textureMap, 50), 35);
+                        engine.depthMap =
+                            bevel + NMapTools::heightFromLuminance(engine.textureMap, 50, 15);
+                        engine.depthLayers[0] = cv::Mat::zeros(engine.depthMap.size(), CV_32FC1);
+                        engine.saveNormalPng(folder);
+                    }));
+        }
         engine.undoList.clear();
-        const double calls = bestMs(
-            3, [] {},
-            [&] {
-                int w = 0, h = 0;
-                unsigned char* rgba = loadWinImage(NMapTools::texturePngPath(folder), w, h);
-                NMapTools::rgbaToMat(rgba, w, h, engine.textureMap, true);
-                engine.undoList.clear();
-                engine.pushUndo(folder);
-                const cv::Mat bevel =
-                    NMapTools::blurRepeated(NMapTools::bevelFromAlpha(engine.textureMap, 50), 35);
-                engine.depthMap = bevel + NMapTools::heightFromLuminance(engine.textureMap, 50, 15);
-                engine.saveNormalPng(folder);
-            });
         report("Generate", size, command, blur);
         report("GenerateEngineCalls", size, calls, blur);
         std::printf("ratio GenerateOverEngine %dx%d %.3f\n", size, size, command / calls);
@@ -239,6 +253,7 @@ int main() {
 
     // The dab loop alone: 1000 points at r + f = 60, undo list cleared between runs.
     for (int size : {1024, 2048, 4096}) {
+        if (!runs("strokes")) break;
         const double blur = blurMs(size);
         editor e(size);
         loadPattern(e, scratch);
@@ -283,6 +298,7 @@ int main() {
     // Edit to screen: the release of a 100-point Paint Height stroke to the end of the next
     // frame that shows it.
     for (int size : {1024, 2048}) {
+        if (!runs("screen")) break;
         const double blur = blurMs(size);
         editor e(size);
         e.setBrush(PaintHeight);
@@ -307,7 +323,7 @@ int main() {
     }
 
     // One preview frame of a 20,000-point animation over a 1024 sprite.
-    {
+    if (runs("preview")) {
         const double blur = blurMs(1024);
         editor e(1024);
         const std::string path = scratch.file("grid.json");
