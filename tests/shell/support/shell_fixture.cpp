@@ -142,6 +142,19 @@ std::string ShellFixture::createThroughStartScreen(const std::string& folder,
     return withProjectExtension(wxString::FromUTF8(folder)).utf8_string();
 }
 
+std::string ShellFixture::makeProject(const std::string& name, int spriteSize) {
+    const std::string sprite = writeSprite(name + "_sprite.png", spriteSize);
+    const std::string folder = work.file(name + ".NormProj");
+    if (!window->createProjectFromImage(folder, sprite) || !window->loadProject(folder)) return "";
+    return folder;
+}
+
+bool ShellFixture::openEditor() {
+    window->showPage(1);
+    return pumpUntil([this] { return window->editorView->module != nullptr; }) &&
+           pumpFrames(window->editorView, 2);
+}
+
 void ShellFixture::click(wxButton* button) {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);

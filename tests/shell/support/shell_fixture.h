@@ -39,6 +39,10 @@ protected:
     // Creates a project through the start screen's create request (dialog clicked through);
     // returns its folder (ending in ".NormProj").
     std::string createThroughStartScreen(const std::string& folder, const std::string& sprite);
+    // Creates and opens a project through the window's commands; empty when that failed.
+    std::string makeProject(const std::string& name, int spriteSize = 64);
+    // Shows the editor page and waits for its module and a few frames.
+    bool openEditor();
     // Clicks a button of a dialog as the user would.
     static void click(wxButton* button);
     // Sends a menu command to the window.
