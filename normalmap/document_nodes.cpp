@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
+#include <opencv2/core/utility.hpp>
 #include <vector>
 
 #include "normalmap/atomic_write.h"
@@ -71,8 +74,22 @@ int layerCount(const dataDocument& document) {
     return document.readInteger("num_layers", count) ? count : 0;
 }
 
-// The file's bytes in a buffer that is filled once; null when it cannot be read whole.
+// Reads length bytes from offset; false when the file ends or fails first.
+bool readRange(int fd, char* target, size_t offset, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, target + done, length - done, offset + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// The file's bytes in a buffer that is filled once, large files in parallel ranges; an empty
+// buffer when the file cannot be read whole.
 textBuffer readWholeFile(const std::string& path, size_t& size) {
+    const size_t kRangeBytes = size_t(4) << 20;
     size = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return textBuffer();
@@ -81,13 +98,22 @@ textBuffer readWholeFile(const std::string& path, size_t& size) {
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         const size_t length = static_cast<size_t>(info.st_size);
         bytes = textBuffer(length);
-        while (bytes && size < length) {
-            const ssize_t got = ::read(fd, bytes.data() + size, length - size);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            size += static_cast<size_t>(got);
-        }
-        if (size != length) bytes = textBuffer();
+        std::atomic<bool> ok{static_cast<bool>(bytes)};
+        const int ranges = static_cast<int>((length + kRangeBytes - 1) / kRangeBytes);
+        if (ok)
+            cv::parallel_for_(cv::Range(0, ranges), [&](const cv::Range& range) {
+                for (int r = range.start; r < range.end; ++r) {
+                    const size_t offset = static_cast<size_t>(r) * kRangeBytes;
+                    const size_t part = std::min(kRangeBytes, length - offset);
+                    if (!readRange(fd, bytes.data() + offset, offset, part)) ok = false;
+                }
+            });
+        // A file that grew meanwhile is read again on the next load, not half now.
+        char extra;
+        if (ok && ::pread(fd, &extra, 1, static_cast<off_t>(length)) == 0)
+            size = length;
+        else
+            bytes = textBuffer();
     }
     ::close(fd);
     return bytes;

@@ -85,20 +85,21 @@ sizeData& dataFor(int size) {
         engine.depthMap = bevelFromAlpha(engine.textureMap, 40.0f) +
                           heightFromLuminance(engine.textureMap, 5.0f, 1);
         engine.depthLayers = {cv::Mat::zeros(size, size, CV_32FC1)};
-        cv::Mat normals;
-        engine.computeNormalImage(normals);
-        normals.convertTo(engine.refNormalMap, CV_32FC4, 2.0 / 255.0, -1.0);
-        cv::cvtColor(engine.refNormalMap, engine.refNormalMap, cv::COLOR_BGRA2BGR);
         cv::extractChannel(engine.textureMap, engine.specularMap, 3);
         slot->field = engine.depthMap.clone();
         slot->blurred.create(size, size, CV_32FC1);
+        // The project to load has no reference normals, as most have none.
         slot->folder = benchFolder() + "/project_" + std::to_string(size);
         std::filesystem::create_directories(slot->folder);
         saveMatAsPng(texturePngPath(slot->folder), engine.textureMap);
         engine.saveDepthData(slot->folder);
         engine.saveLayersData(slot->folder);
-        engine.saveRefNormalData(slot->folder);
         engine.saveSpecularData(slot->folder);
+        // A reference map of the sprite's size, so that a save writes all four documents.
+        cv::Mat normals;
+        engine.computeNormalImage(normals);
+        normals.convertTo(engine.refNormalMap, CV_32FC4, 2.0 / 255.0, -1.0);
+        cv::cvtColor(engine.refNormalMap, engine.refNormalMap, cv::COLOR_BGRA2BGR);
     }
     return *slot;
 }
@@ -212,11 +213,17 @@ int main(int argc, char** argv) {
                 std::printf("speedup %s %d %.3f\n", m.name.c_str(), size,
                             all->second / reference->second);
         }
+    // The documents of the last save, the same bytes as before the fast documents.
     for (int size : kSizes) {
-        const std::string folder = benchFolder() + "/project_" + std::to_string(size);
+        if (times.find(keyOf(kBlur, size, false)) == times.end()) continue;
+        sizeData& d = dataFor(size);
+        d.engine.saveRefNormalData(benchFolder());
         for (const char* name : {"depth.data", "layers.data", "ref_normal.data", "specular.data"}) {
             std::error_code error;
-            const auto bytes = std::filesystem::file_size(folder + "/" + name, error);
+            const std::string file = d.folder + "/" + name;
+            const auto bytes = std::filesystem::file_size(
+                std::string(name) == "ref_normal.data" ? refNormalDataPath(benchFolder()) : file,
+                error);
             if (!error) std::printf("size %s %d %llu\n", name, size, (unsigned long long)bytes);
         }
     }
