@@ -1,0 +1,446 @@
+// Runs the real program on an X server of its own, with a temporary home whose configuration
+// names an update feed on the loopback address, reads its start screen back from the server and
+// closes it as a window manager would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/loopback_http_server.h"
+#include "support/temp_folder.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartLimit = std::chrono::seconds(30);
+constexpr auto kExitLimit = std::chrono::seconds(30);
+
+// The appcast of the version the program is: the silent check shows nothing.
+const char* const kCurrentAppcast =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+    "<channel><title>Velluma</title>\n"
+    "<item><title>Velluma 1.09</title><link>http://127.0.0.1/velluma/1.09/</link>\n"
+    "<enclosure url=\"http://127.0.0.1/velluma-1.09.tar.gz\" sparkle:version=\"1.09\" "
+    "length=\"0\" type=\"application/octet-stream\"/></item>\n"
+    "</channel></rss>\n";
+
+// A child process started with posix_spawn; killed and reaped when still running at the end.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // argv and the environment as "NAME=value" entries; stdout and stderr go to logPath when
+    // given; closeInChild is closed in the child.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& logPath = std::string(), int closeInChild = -1) {
+        std::vector<char*> args, env;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
+        if (!logPath.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        const int result = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0) pid_ = -1;
+        return result == 0;
+    }
+
+    bool running() const { return pid_ > 0 && !exited_; }
+
+    // Waits for the end until the deadline; false when the process was still running then.
+    bool waitUntil(Clock::time_point deadline) {
+        while (running()) {
+            int status = 0;
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                exited_ = true;
+                status_ = status;
+                return true;
+            }
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return exited_;
+    }
+
+    void terminate() {
+        if (!running()) return;
+        kill(pid_, SIGTERM);
+        if (!waitUntil(Clock::now() + std::chrono::seconds(5))) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+        }
+    }
+
+    bool exitedNormally() const { return exited_ && WIFEXITED(status_); }
+    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    int signalNumber() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// An Xvfb on the first free display; the server writes the number it took to a pipe.
+class PrivateXServer {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const std::vector<std::string> argv = {
+            "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+            "-nolisten",     "tcp"};
+        const bool started = server_.start(argv, currentEnvironment(), std::string(), fds[0]);
+        close(fds[1]);
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd readable{fds[0], POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0) continue;
+            char buffer[32];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) return false;
+        name_ = ":" + number.substr(0, number.find('\n'));
+        display_ = XOpenDisplay(name_.c_str());
+        return display_ != nullptr;
+    }
+
+    ~PrivateXServer() {
+        if (display_) XCloseDisplay(display_);
+        server_.terminate();
+    }
+
+    static std::vector<std::string> currentEnvironment() {
+        std::vector<std::string> result;
+        for (char** e = environ; *e; ++e) result.emplace_back(*e);
+        return result;
+    }
+
+    const std::string& name() const { return name_; }
+    Display* display() const { return display_; }
+
+private:
+    ChildProcess server_;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+// The environment with some variables replaced or added.
+std::vector<std::string> withVariables(std::vector<std::string> environment,
+                                       const std::map<std::string, std::string>& variables) {
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string& entry) {
+                                         return variables.count(entry.substr(0, entry.find('=')));
+                                     }),
+                      environment.end());
+    for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
+    return environment;
+}
+
+std::string windowName(Display* display, Window window) {
+    XTextProperty property;
+    std::string name;
+    if (XGetWMName(display, window, &property) && property.value) {
+        name.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+        XFree(property.value);
+    }
+    return name;
+}
+
+// The mapped top-level windows of the server whose name is the given one.
+std::vector<Window> viewableTopLevels(Display* display, const std::string& name) {
+    std::vector<Window> found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+        if (attributes.map_state == IsViewable && windowName(display, children[i]) == name)
+            found.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The largest mapped window inside the top-level one: the GL view of the shown page.
+Window largestViewableDescendant(Display* display, Window top) {
+    Window best = 0;
+    long bestArea = 0;
+    std::vector<Window> open = {top};
+    while (!open.empty()) {
+        const Window current = open.back();
+        open.pop_back();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count)) continue;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            const long area = static_cast<long>(attributes.width) * attributes.height;
+            if (area > bestArea) {
+                bestArea = area;
+                best = children[i];
+            }
+            open.push_back(children[i]);
+        }
+        if (children) XFree(children);
+    }
+    return best;
+}
+
+// What the server shows of a window, with its size; invalid when it cannot be read.
+wxImage readWindow(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width <= 0 ||
+        attributes.height <= 0)
+        return wxImage();
+    XImage* pixels =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!pixels) return wxImage();
+    const auto shiftOf = [](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return shift;
+    };
+    const int rs = shiftOf(pixels->red_mask), gs = shiftOf(pixels->green_mask),
+              bs = shiftOf(pixels->blue_mask);
+    wxImage image(attributes.width, attributes.height);
+    unsigned char* rgb = image.GetData();
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x, rgb += 3) {
+            const unsigned long p = XGetPixel(pixels, x, y);
+            rgb[0] = static_cast<unsigned char>((p & pixels->red_mask) >> rs);
+            rgb[1] = static_cast<unsigned char>((p & pixels->green_mask) >> gs);
+            rgb[2] = static_cast<unsigned char>((p & pixels->blue_mask) >> bs);
+        }
+    XDestroyImage(pixels);
+    return image;
+}
+
+bool sendDeleteWindow(Display* display, Window window) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return sent != 0;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string saveArtefact(const wxImage& image, const std::string& name) {
+    wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string path = "artefacts/" + name + ".png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb pixelAt(const wxImage& image, int x, int y) {
+    const unsigned char* p = image.GetData() + (static_cast<size_t>(y) * image.GetWidth() + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+bool light(const Rgb& c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool saturated(const Rgb& c) {
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 80;
+}
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// Pixels of the rectangle [x0, x1) x [y0, y1) (clipped to the image) that pass the test.
+long countIn(const wxImage& image, int x0, int y0, int x1, int y1,
+             const std::function<bool(const Rgb&)>& test) {
+    long count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.GetHeight()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.GetWidth()); ++x)
+            if (test(pixelAt(image, x, y))) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << "no private X server could be started";
+    Display* display = server.display();
+
+    LoopbackHttpServer feed([](const std::string& path) {
+        LoopbackHttpServer::Response response;
+        if (path == "/appcast.xml")
+            response.body = kCurrentAppcast;
+        else
+            response.status = 404;
+        return response;
+    });
+    ASSERT_GT(feed.port(), 0);
+
+    TempFolder home;
+    const std::string configHome = home.file("config");
+    ASSERT_TRUE(wxFileName::Mkdir(configHome, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const std::string configFile = configHome + "/SHADEVOX_TRAVO_APP.conf";
+    std::ofstream(configFile) << "UpdateFeed=" << feed.url("/appcast.xml") << "\n"
+                              << "DocumentationPage=" << feed.url("/docs/") << "\n";
+
+    std::string asanOptions = "detect_leaks=0";
+    if (const char* current = std::getenv("ASAN_OPTIONS"))
+        asanOptions = std::string(current) + ":detect_leaks=0";
+    const std::vector<std::string> environment =
+        withVariables(PrivateXServer::currentEnvironment(), {{"DISPLAY", server.name()},
+                                                             {"HOME", home.path()},
+                                                             {"XDG_CONFIG_HOME", configHome},
+                                                             {"ASAN_OPTIONS", asanOptions},
+                                                             {"NO_AT_BRIDGE", "1"}});
+    wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string logPath = "artefacts/program_run.log";
+    ChildProcess program;
+    const auto started = Clock::now();
+    // An argument that would mean something to a program that read its command line.
+    ASSERT_TRUE(program.start({VELLUMA_PROGRAM, "--no-such-option"}, environment, logPath));
+
+    // The main window, mapped, with a drawn frame: light text pixels in its GL view.
+    Window mainWindow = 0, view = 0;
+    wxImage shot;
+    const auto lightPixels = [](const wxImage& image) {
+        long count = 0;
+        const unsigned char* p = image.GetData();
+        for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
+             ++i, p += 3)
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++count;
+        return count;
+    };
+    while (program.running() && Clock::now() - started < kStartLimit) {
+        const std::vector<Window> windows = viewableTopLevels(display, "Velluma");
+        if (!windows.empty()) {
+            mainWindow = windows.front();
+            view = largestViewableDescendant(display, mainWindow);
+            if (view) shot = readWindow(display, view);
+            if (shot.IsOk() && lightPixels(shot) > 1000) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(program.running()) << "the program ended early:\n" << readText(logPath);
+    ASSERT_NE(mainWindow, 0u) << "no window \"Velluma\" was mapped:\n" << readText(logPath);
+    ASSERT_TRUE(shot.IsOk());
+    const std::string artefact = saveArtefact(shot, "program_run_start_screen");
+    EXPECT_FALSE(artefact.empty());
+    // The start panel: a grey window centred on the black view, the logo on its top, then the
+    // four buttons of 350 x 70 in a column, 16 apart.
+    const int W = shot.GetWidth(), H = shot.GetHeight(), cx = W / 2, cy = H / 2;
+    const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 30; };
+    int left = 0, right = W - 1, top = 0, bottom = H - 1;
+    while (left < cx && !lit(pixelAt(shot, left, cy))) ++left;
+    while (right > cx && !lit(pixelAt(shot, right, cy))) --right;
+    while (top < cy && !lit(pixelAt(shot, cx, top))) ++top;
+    while (bottom > cy && !lit(pixelAt(shot, cx, bottom))) --bottom;
+    EXPECT_GT(left, 0) << "no black view around the panel";
+    EXPECT_NEAR(left + right, W - 1, 8) << "panel not centred: " << left << ".." << right;
+    EXPECT_NEAR(top + bottom, H - 1, 8) << "panel not centred: " << top << ".." << bottom;
+    EXPECT_NEAR(right - left + 1, 890, 4);
+    EXPECT_NEAR(bottom - top + 1, 514, 4);
+    const Rgb panel = pixelAt(shot, left + 5, cy);
+    const long logoLight = countIn(shot, left, top, right, top + 130, light);
+    const long logoColour = countIn(shot, left, top, right, top + 130, saturated);
+    EXPECT_GT(logoLight, 3000) << "no logo lettering";
+    EXPECT_GT(logoColour, 1000) << "no coloured logo mark";
+    for (int i = 0; i < 4; ++i) {
+        const int y0 = top + 141 + 86 * i;
+        const long face = countIn(shot, cx - 170, y0 + 5, cx + 170, y0 + 65,
+                                  [&](const Rgb& c) { return !near(c, panel, 8); });
+        const long text = countIn(shot, cx - 170, y0 + 5, cx + 170, y0 + 65, light);
+        EXPECT_GT(face, 340 * 60 / 2) << "button " << i << " not drawn";
+        EXPECT_GT(text, 100) << "button " << i << " has no light caption or icon";
+        const long gap = countIn(shot, cx - 100, y0 + 76, cx + 100, y0 + 80,
+                                 [&](const Rgb& c) { return near(c, panel, 8); });
+        EXPECT_GT(gap, 200 * 4 * 9 / 10) << "no gap below button " << i;
+    }
+
+    const wxImage whole = readWindow(display, mainWindow);
+    if (whole.IsOk()) saveArtefact(whole, "program_run_window");
+
+    // The start-up update check asked the loopback feed.
+    while (feed.requests() == 0 && program.running() && Clock::now() - started < kStartLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(feed.requests(), 1) << "the configured feed was never asked";
+
+    ASSERT_TRUE(sendDeleteWindow(display, mainWindow));
+    const bool ended = program.waitUntil(Clock::now() + kExitLimit);
+    if (!ended) program.terminate();
+    ASSERT_TRUE(ended) << "the program did not end after WM_DELETE_WINDOW:\n" << readText(logPath);
+    ASSERT_TRUE(program.exitedNormally()) << "signal " << program.signalNumber() << ":\n"
+                                          << readText(logPath);
+    EXPECT_EQ(program.exitCode(), 0) << readText(logPath);
+    // The store kept the configured feed.
+    EXPECT_NE(readText(configFile).find("UpdateFeed=" + feed.url("/appcast.xml")),
+              std::string::npos);
+}
