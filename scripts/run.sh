@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
-if [ -x build/shell/velluma ]; then
-  exec build/shell/velluma
-fi
-echo "The desktop program is not built yet: the libraries and tests are."
+exec build/shell/velluma
