@@ -124,8 +124,10 @@ protected:
             unsetenv(name);
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int maxTurns = 6000) {
-        for (int turn = 0; turn < maxTurns; ++turn) {
+    // Runs event-loop turns until done() holds, for at most the given seconds of wall time.
+    bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             wxTheApp->Yield(true);
             wxTheApp->ProcessPendingEvents();
@@ -156,6 +158,8 @@ protected:
     void clickAt(WinBaseGLPanel* view, int x, int y) {
         sendMouse(view, wxEVT_MOTION, x, y, false);
         sendMouse(view, wxEVT_LEFT_DOWN, x, y, true);
+        // A frame between press and release, as with a hand on the mouse.
+        frames(view, 1);
         sendMouse(view, wxEVT_LEFT_UP, x, y, false);
         frames(view, 2);
     }
@@ -186,6 +190,7 @@ protected:
     void typeInto(WinBaseGLPanel* view, panelkit::TextBox* box, const std::string& text) {
         ASSERT_NE(box, nullptr);
         const panelkit::Vector2i p = box->absolutePosition();
+        // The click focuses the box and puts the cursor at its end.
         clickAt(view, p.x() + box->width() - 3, p.y() + box->height() / 2);
         ASSERT_TRUE(box->focused()) << "the text box took no focus";
         for (size_t i = box->value().size() + 2; i > 0; --i) sendKey(view, WXK_BACK);
@@ -445,9 +450,10 @@ TEST_F(ArtistSession, CreateShapeSaveReopenRecordExportAndQuit) {
     };
     port.paths.push_back(wxString::FromUTF8(work.file("wave")));
     clickWidget(editor(), module()->recordButton);
-    ASSERT_TRUE(pumpUntil([this] { return module()->recording; })) << "no recording started";
-    screenshot(editor(), "7_recording");
-    ASSERT_TRUE(pumpUntil(recorded, 20000)) << "the movie was not written";
+    // Asked for the movie's name; the frames are recorded one per paint.
+    ASSERT_FALSE(port.of(ScriptedPort::Kind::File).empty());
+    EXPECT_EQ(port.of(ScriptedPort::Kind::File).back().text, "Movie files (*.mp4)|*.mp4");
+    ASSERT_TRUE(pumpUntil(recorded, 60)) << "the movie was not written";
     const DecodedMovie movie = decodeMovie(work.file("wave.mp4"));
     ASSERT_TRUE(movie.opened) << "no movie at wave.mp4";
     EXPECT_EQ(movie.frames.size(), 5u);
@@ -466,16 +472,17 @@ TEST_F(ArtistSession, CreateShapeSaveReopenRecordExportAndQuit) {
     chooseItem(editor(), module()->recordTypeCombo, "Images");
     port.paths.push_back(wxString::FromUTF8(images));
     clickWidget(editor(), module()->recordButton);
-    ASSERT_TRUE(pumpUntil([this] { return module()->recording; })) << "no recording started";
-    ASSERT_TRUE(pumpUntil(recorded, 20000)) << "the images were not written";
+    ASSERT_FALSE(port.of(ScriptedPort::Kind::Folder).empty());
+    ASSERT_TRUE(pumpUntil(recorded, 60)) << "the images were not written";
     EXPECT_EQ(countFilesWithEnding(images, ".png"), 5);
     wxArrayString frameFiles;
     wxDir::GetAllFiles(wxString::FromUTF8(images), &frameFiles, "*.png", wxDIR_FILES);
     if (!frameFiles.empty()) {
         wxImage frame(frameFiles[0]);
         ASSERT_TRUE(frame.IsOk());
-        EXPECT_EQ(frame.GetWidth(), movie.width);
-        EXPECT_EQ(frame.GetHeight(), movie.height);
+        // The movie's sides are the frames' rounded down to even numbers (4:2:0 colour).
+        EXPECT_EQ(frame.GetWidth() & ~1, movie.width);
+        EXPECT_EQ(frame.GetHeight() & ~1, movie.height);
     }
     screenshot(editor(), "8_recorded");
     for (const ScriptedPort::Shown& shown : port.of(ScriptedPort::Kind::Message))
