@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto& times = reporter.times;
+    // The table's colour codes end on their own line, so every figure starts its line.
+    std::printf("\n");
     for (const measuredPair& m : measured())
         for (int size : kSizes) {
             const auto reference = times.find(keyOf(m.referenceName, size, false));
