@@ -83,6 +83,9 @@ struct EngineMaps {
     }
 };
 
+// The screen's pixels in the rectangle (Xlib, below the other includes).
+wxImage captureScreenRect(const wxRect& rect);
+
 class ArtistSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -225,21 +228,18 @@ protected:
         button->GetEventHandler()->ProcessEvent(event);
     }
 
-    // The view's last frame from its front buffer, saved under artefacts/.
+    // What the X server shows of the view, saved under artefacts/; fails when it is all black.
     wxImage screenshot(WinBaseGLPanel* view, const std::string& name) {
-        const wxSize size = view->pixelSize();
-        view->SetCurrent(*view->glContext);
-        std::vector<unsigned char> rgba(static_cast<size_t>(size.x) * size.y * 4);
-        glReadBuffer(GL_FRONT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        wxImage image(size.x, size.y);
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x) {
-                const unsigned char* s =
-                    &rgba[(static_cast<size_t>(size.y - 1 - y) * size.x + x) * 4];
-                image.SetRGB(x, y, s[0], s[1], s[2]);
-            }
+        frames(view, 2);
+        const wxImage image = captureScreenRect(view->GetScreenRect());
+        EXPECT_TRUE(image.IsOk()) << name;
+        if (!image.IsOk()) return image;
+        long drawn = 0;
+        const unsigned char* p = image.GetData();
+        for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
+             ++i, p += 3)
+            if (p[0] + p[1] + p[2] > 30) ++drawn;
+        EXPECT_GT(drawn, 1000) << name << ": nothing drawn";
         wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(image.SaveFile("artefacts/artist_" + name + ".png", wxBITMAP_TYPE_PNG));
         return image;
@@ -542,3 +542,43 @@ TEST_F(ArtistSession, CreateShapeSaveReopenRecordExportAndQuit) {
     for (size_t i = 0; i < beforeQuit.layers.size(); ++i)
         EXPECT_TRUE(sameMat(reloaded.depthLayers[i], beforeQuit.layers[i]));
 }
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+wxImage captureScreenRect(const wxRect& rect) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return wxImage();
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
+                               rect.height, AllPlanes, ZPixmap);
+    wxImage image;
+    if (pixels) {
+        const auto shiftOf = [](unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return shift;
+        };
+        const int rs = shiftOf(pixels->red_mask), gs = shiftOf(pixels->green_mask),
+                  bs = shiftOf(pixels->blue_mask);
+        image.Create(rect.width, rect.height);
+        unsigned char* rgb = image.GetData();
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x, rgb += 3) {
+                const unsigned long p = XGetPixel(pixels, x, y);
+                rgb[0] = static_cast<unsigned char>((p & pixels->red_mask) >> rs);
+                rgb[1] = static_cast<unsigned char>((p & pixels->green_mask) >> gs);
+                rgb[2] = static_cast<unsigned char>((p & pixels->blue_mask) >> bs);
+            }
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+}  // namespace
