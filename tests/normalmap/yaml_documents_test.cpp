@@ -379,8 +379,7 @@ TEST(DataDocuments, NestingIsCountedWithoutRecursion) {
 namespace {
 
 std::string legacyProject() {
-    const char* data = std::getenv("VELLUMA_TEST_DATA");
-    return std::string(data ? data : "") + "/legacy_project";
+    return VELLUMA_LEGACY_PROJECT;
 }
 
 void copyLegacyProject(const TempFolder& folder) {

@@ -224,7 +224,7 @@ protected:
         for (int i = 0; i < 2000 && platform::updateCheckRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_FALSE(platform::updateCheckRunning());
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
     }
 
     wxEvtHandler target;
@@ -324,7 +324,7 @@ TEST_F(UpdateChecker, StopAbortsAHangingFeedAndReportsNothing) {
     ASSERT_EQ(server.requests(), 1);
     platform::stopUpdateCheck();
     EXPECT_FALSE(platform::updateCheckRunning());
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_TRUE(reports.empty());
 }
 
