@@ -66,10 +66,11 @@ void SXStartScreenModule::buildStartPanel() {
     auto* logoSpace = new ImagePanel(column);
     logoSpace->setFixedSize(800, 80);
 
-    const auto addButton = [column](const char* caption, int icon, std::function<void()> action) {
+    const auto addButton = [this, column](const char* caption, int icon,
+                                          std::function<void()> action) {
         auto* button = new Button(column, caption, icon);
         button->setFixedSize(350, 70);
-        button->setButtonFontSize(40);
+        button->setButtonFontSize(fittingFontSize(caption, icon != 0));
         if (icon != 0) {
             button->setIconWidth(80);
             button->setIconHeight(80);
@@ -88,6 +89,25 @@ void SXStartScreenModule::buildStartPanel() {
     });
 
     startWindow->setMovable(false);
+}
+
+int SXStartScreenModule::fittingFontSize(const char* caption, bool withIcon) const {
+    // The button would cut a caption wider than its face down to its leading blanks, so a
+    // caption that does not fit at the full size is drawn a little smaller instead.
+    constexpr int kFullSize = 40;
+    constexpr int kSmallestSize = 24;
+    constexpr float kWidth = 350.0f;
+    constexpr float kHeight = 70.0f;
+    constexpr float kMargin = 12.0f;
+    if (nvgContext == nullptr) return kFullSize;
+    nvgFontFace(nvgContext, "sans");
+    for (int size = kFullSize; size > kSmallestSize; --size) {
+        nvgFontSize(nvgContext, static_cast<float>(size));
+        float width = nvgTextBounds(nvgContext, 0, 0, caption, nullptr, nullptr);
+        if (withIcon) width += size * 0.9f + kHeight * 0.15f;
+        if (width <= kWidth - kMargin) return size;
+    }
+    return kSmallestSize;
 }
 
 void SXStartScreenModule::update(int width, int height) {

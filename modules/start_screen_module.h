@@ -19,6 +19,8 @@ public:
     virtual void update(int width, int height);
 
     void buildStartPanel();
+    // The largest button font size up to 40 at which the caption fits its 350-pixel button.
+    int fittingFontSize(const char* caption, bool withIcon) const;
 
     panelkit::Window* startWindow = nullptr;
     int logoImage = 0;

@@ -161,3 +161,28 @@ TEST_F(StartScreenGlTest, WithoutPanelsTheFrameShowsOnlyTheClearColour) {
 }
 
 }  // namespace
+
+TEST_F(StartScreenGlTest, EveryCaptionFitsItsButton) {
+    SXStartScreenModule module;
+    build(module);
+    ASSERT_NE(module.nvgContext, nullptr);
+    struct Case {
+        const char* caption;
+        bool icon;
+    };
+    const Case cases[] = {{"       Create Project", true},
+                          {"     Open Project", true},
+                          {"         Documentation", true},
+                          {"Exit", false}};
+    for (const Case& c : cases) {
+        const int size = module.fittingFontSize(c.caption, c.icon);
+        EXPECT_LE(size, 40) << c.caption;
+        EXPECT_GE(size, 30) << c.caption;
+        nvgFontFace(module.nvgContext, "sans");
+        nvgFontSize(module.nvgContext, static_cast<float>(size));
+        float width = nvgTextBounds(module.nvgContext, 0, 0, c.caption, nullptr, nullptr);
+        if (c.icon) width += size * 0.9f + 70 * 0.15f;
+        EXPECT_LE(width, 350.0f) << c.caption;
+    }
+    EXPECT_EQ(module.fittingFontSize("Exit", false), 40);
+}
