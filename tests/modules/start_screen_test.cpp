@@ -125,7 +125,9 @@ TEST_F(StartPanelTest, PanelStacksLogoRoomAndFourButtonsInTheCentredWindow) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->caption(), captions[i]);
         EXPECT_EQ(b->size(), panelkit::Vector2i(350, 70));
-        EXPECT_EQ(b->buttonFontSize(), 40);
+        // 40, or the size at which a caption too wide for the face fits.
+        EXPECT_EQ(b->buttonFontSize(), module.fittingFontSize(captions[i], i < 3));
+        EXPECT_LE(b->buttonFontSize(), 40);
         // Stacked in order below the logo room, centred on it, inside the window.
         EXPECT_EQ(b->position().y(), previousBottom + 16);
         EXPECT_EQ(b->position().x() + 175, logoRoom->position().x() + 400);
