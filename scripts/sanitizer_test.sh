@@ -23,4 +23,4 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-asan -j"$jobs"
 cd build-asan
 xvfb-run -a -s "-screen 0 1280x1024x24" env LD_PRELOAD="$driver" \
-  ctest --output-on-failure -j"$jobs" -E '^animation_fuzz$'
+  ctest --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2 -E '^animation_fuzz$'

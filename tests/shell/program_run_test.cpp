@@ -134,7 +134,8 @@ public:
         const std::vector<std::string> argv = {
             "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
             "-nolisten",     "tcp"};
-        const bool started = server_.start(argv, currentEnvironment(), std::string(), fds[0]);
+        // Its output goes to /dev/null: a server left behind must not hold the test's output open.
+        const bool started = server_.start(argv, currentEnvironment(), "/dev/null", fds[0]);
         close(fds[1]);
         std::string number;
         const auto deadline = Clock::now() + std::chrono::seconds(15);
