@@ -1,12 +1,12 @@
 #pragma once
 
-#include <opencv2/core/mat.hpp>
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <opencv2/core/mat.hpp>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "modules/base_process_module.h"

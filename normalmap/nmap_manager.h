@@ -1,8 +1,7 @@
 #pragma once
 
-#include <opencv2/core/mat.hpp>
-
 #include <list>
+#include <opencv2/core/mat.hpp>
 #include <string>
 #include <vector>
 
