@@ -20,6 +20,14 @@
 
 std::mutex glewInitMutex;
 
+void keepModule(SXBaseProcessModule* module) {
+    static std::mutex listMutex;
+    // Never destroyed, so that the list outlives every exit handler.
+    static auto* kept = new std::vector<SXBaseProcessModule*>();
+    std::lock_guard<std::mutex> lock(listMutex);
+    kept->push_back(module);
+}
+
 namespace {
 
 struct programEntry {

@@ -108,3 +108,14 @@ protected:
 
     bool usable_ = true;
 };
+
+// A module lives until the program exits and its destructor frees none of its scene, so no
+// module is ever deleted: each one made here stays listed, and reachable, to the end.
+void keepModule(SXBaseProcessModule* module);
+
+template <typename Module>
+Module* makeModule() {
+    Module* module = new Module();
+    keepModule(module);
+    return module;
+}

@@ -66,13 +66,13 @@ WinShadevoxMeshPanel::~WinShadevoxMeshPanel() {
 }
 
 void WinShadevoxMeshPanel::createModule() {
-    module = std::make_unique<SXNormalModule>();
+    module = makeModule<SXNormalModule>();
     module->init();
     module->aspectRatio = 4.0f / 3.0f;
     module->texturesDirty = true;
     module->setViewMode(ViewEditNormalMap);
     fileRequest = std::make_unique<ShadevoxFileRequest>(this);
-    fileRequest->module = module.get();
+    fileRequest->module = module;
     module->fileRequest = fileRequest.get();
     videoOutput = std::make_shared<WinVideoRecordHelper>();
     module->videoOutput = videoOutput.get();

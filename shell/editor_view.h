@@ -38,7 +38,8 @@ public:
     // True while a recording or its export is still running.
     bool recordingBusy() const;
 
-    std::unique_ptr<SXNormalModule> module;
+    // Made on the first paint and never deleted: a module lives until the program exits.
+    SXNormalModule* module = nullptr;
     std::array<float, 2> lastPointerWorld = {-1.0f, -1.0f};
     bool panning = false;
     bool isActive = false;

@@ -70,7 +70,7 @@ bool MainWindow::loadProject(const std::string& folder) {
     if (!nmapManagerInstance.loadProjectFiles(folder)) return false;
     currentProjectPath = folder;
     editorView->isActive = true;
-    if (SXNormalModule* module = editorView->module.get()) {
+    if (SXNormalModule* module = editorView->module) {
         module->setViewMode(ViewEditNormalMap);
         module->texturesDirty = true;
         module->modified = false;
@@ -148,7 +148,7 @@ std::vector<std::string> MainWindow::exportProjectMaps(const std::string& folder
 }
 
 void MainWindow::undoOrRedo(bool undo) {
-    SXNormalModule* module = editorView->module.get();
+    SXNormalModule* module = editorView->module;
     if (!module || currentProjectPath.empty()) return;
     std::lock_guard<std::mutex> lock(module->renderMutex);
     if (undo)
@@ -168,7 +168,7 @@ void MainWindow::onRedo(wxCommandEvent&) {
 }
 
 void MainWindow::onExit() {
-    SXNormalModule* module = editorView->module.get();
+    SXNormalModule* module = editorView->module;
     if (module && module->modified && !currentProjectPath.empty() &&
         showProjectMessage(ProjectMessage::SaveChanges, this) == wxID_YES &&
         !saveProjectData(currentProjectPath) &&

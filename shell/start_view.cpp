@@ -23,12 +23,12 @@ void WinShadevoxMainMenu::renderFrame() {
     const wxSize size = pixelSize();
     if (size.x <= 0 || size.y <= 0) return;
     if (!module) {
-        module = std::make_unique<SXStartScreenModule>();
+        module = makeModule<SXStartScreenModule>();
         module->exitProcess = [](int code) { shellPort().exitProcess(code); };
         module->init();
         module->aspectRatio = 4.0f / 3.0f;
         fileRequest = std::make_unique<ShadevoxMainFileRequest>(this);
-        fileRequest->module = module.get();
+        fileRequest->module = module;
         module->fileRequest = fileRequest.get();
     }
     module->aspectRatio = static_cast<float>(size.x) / static_cast<float>(size.y);

@@ -31,7 +31,8 @@ public:
     void openProjectFolder(const std::string& folder);
 
     bool isActive = false;
-    std::unique_ptr<SXStartScreenModule> module;
+    // Made on the first paint and never deleted: a module lives until the program exits.
+    SXStartScreenModule* module = nullptr;
     MainWindow* owner = nullptr;
 
 private:

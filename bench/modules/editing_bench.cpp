@@ -93,14 +93,14 @@ void report(const std::string& name, int size, double ms, double blur) {
 
 struct editor {
     std::unique_ptr<FixtureProject> project;
-    std::unique_ptr<SXNormalModule> module;
+    SXNormalModule* module = nullptr;
 
     explicit editor(int size) {
         quietStdout quiet;
         FixtureOptions options;
         options.size = size;
         project = std::make_unique<FixtureProject>(options);
-        module = std::make_unique<SXNormalModule>();
+        module = makeModule<SXNormalModule>();
         module->init();
         module->texturesDirty = true;
         module->setViewMode(ViewEditNormalMap);

@@ -61,7 +61,7 @@ struct editorSetup {
     std::unique_ptr<FixtureProject> project;
     // The engine as it was with this project open.
     NMapTools::nmapManager engine;
-    std::unique_ptr<SXNormalModule> module;
+    SXNormalModule* module = nullptr;
 };
 
 // Emptied at the end of main, while the engine still exists.
@@ -81,7 +81,7 @@ editorSetup& editorFor(int spriteSize, int width, int height) {
     slot->project = std::make_unique<FixtureProject>(options);
     slot->engine = NMapTools::nmapManagerInstance;
     NMapTools::currentProjectPath = slot->project->path();
-    slot->module = std::make_unique<SXNormalModule>();
+    slot->module = makeModule<SXNormalModule>();
     SXNormalModule& module = *slot->module;
     module.init();
     module.aspectRatio = static_cast<float>(width) / height;

@@ -10,6 +10,7 @@
 
 #include "modules/base_process_module.h"
 #include "modules/support/frame_capture.h"
+#include "platform/vg/nanovg_layer.h"
 #include "render/basic_game.h"
 #include "render/body_manager.h"
 #include "render/render_manager.h"
@@ -51,7 +52,7 @@ protected:
         return framePixel(readFramePixels(kWidth, kHeight), kWidth, kWidth / 2, kHeight / 2);
     }
 
-    PanelModule module;
+    PanelModule& module = *makeModule<PanelModule>();
     std::string initOutput;
 };
 
@@ -363,7 +364,9 @@ TEST_F(BaseModuleTest, DelayedMessageOpensOneDialogOnItsFrame) {
 }
 
 TEST_F(BaseModuleTest, NullDrawingContextLeavesTheModuleWithoutPanels) {
+    delete module.screen;
     module.screen = nullptr;
+    nvgDeleteGL3(module.nvgContext);
     module.nvgContext = nullptr;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(module.createScreen());

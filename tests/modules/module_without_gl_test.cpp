@@ -10,7 +10,7 @@ namespace {
 
 // This program never makes a GL context current, so the entry points cannot be loaded.
 TEST(ModuleWithoutGl, FailedLoadingLeavesAnUnusableModuleThatDoesNothing) {
-    SXStartScreenModule module;
+    SXStartScreenModule& module = *makeModule<SXStartScreenModule>();
     RecordingFileRequest request;
     module.fileRequest = &request;
 

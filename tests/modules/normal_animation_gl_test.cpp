@@ -67,7 +67,7 @@ protected:
         glContext().makeCurrent();
         project = std::make_unique<FixtureProject>();
         ASSERT_TRUE(project->ok());
-        module = std::make_unique<SXNormalModule>();
+        module = makeModule<SXNormalModule>();
         testing::internal::CaptureStdout();
         module->init();
         testing::internal::GetCapturedStdout();
@@ -81,7 +81,7 @@ protected:
     void TearDown() override {
         output.stopEncoding();
         removeTempRecordBitmaps();
-        module.reset();
+        module = nullptr;
         project.reset();
     }
     void frame() { module->update(kWidth, kHeight); }
@@ -116,7 +116,7 @@ protected:
     }
 
     std::unique_ptr<FixtureProject> project;
-    std::unique_ptr<SXNormalModule> module;
+    SXNormalModule* module = nullptr;
     WinVideoRecordHelper output;
     TempFolder outputFolder;
     std::string stderrText;

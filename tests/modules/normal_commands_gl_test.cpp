@@ -63,7 +63,7 @@ protected:
         glContext().makeCurrent();
         project = std::make_unique<FixtureProject>();
         ASSERT_TRUE(project->ok());
-        module = std::make_unique<SXNormalModule>();
+        module = makeModule<SXNormalModule>();
         testing::internal::CaptureStdout();
         module->init();
         testing::internal::GetCapturedStdout();
@@ -75,7 +75,7 @@ protected:
         ASSERT_NE(module->litSpriteEntity, nullptr);
     }
     void TearDown() override {
-        module.reset();
+        module = nullptr;
         project.reset();
     }
     // What the view does for a press, the drag motions and the release of a stroke.
@@ -98,7 +98,7 @@ protected:
     size_t undoCount() const { return nmapManagerInstance.undoList.size(); }
 
     std::unique_ptr<FixtureProject> project;
-    std::unique_ptr<SXNormalModule> module;
+    SXNormalModule* module = nullptr;
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
     void open(const FixtureOptions& options = FixtureOptions(), NVGcontext* drawing = nullptr) {
         project = std::make_unique<FixtureProject>(options);
         ASSERT_TRUE(project->ok());
-        module = std::make_unique<SXNormalModule>();
+        module = makeModule<SXNormalModule>();
         module->nvgContext = drawing;
         testing::internal::CaptureStdout();
         module->init();
@@ -111,12 +111,12 @@ protected:
     }
 
     void TearDown() override {
-        module.reset();
+        module = nullptr;
         project.reset();
     }
 
     std::unique_ptr<FixtureProject> project;
-    std::unique_ptr<SXNormalModule> module;
+    SXNormalModule* module = nullptr;
 };
 
 }  // namespace
@@ -407,7 +407,7 @@ TEST_F(EditorFrameGl, HoveredIconShowsItsLabelInsteadOfTheHint) {
         EXPECT_EQ(label, c.label != nullptr) << c.px;
         EXPECT_EQ(hint, c.label == nullptr) << c.px;
     }
-    module.reset();
+    module = nullptr;
     nvgDeleteRecording(recording);
 }
 

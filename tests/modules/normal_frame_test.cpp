@@ -36,7 +36,7 @@ struct EditorWithoutGl {
         return nvgRecordedCalls(module.nvgContext);
     }
 
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
 };
 
 const NVGrecordedCall* findCall(const std::vector<NVGrecordedCall>& calls, const std::string& name,
@@ -69,7 +69,7 @@ TEST(EditorFrame, ClampWindowToViewKeepsWindowsInside) {
         {600, 500, 200, 100, 600, 500}, {50, 0, 900, 100, -100, 0}, {50, 0, 1000, 100, -200, 0},
         {-10, 700, 200, 800, 0, -200},
     };
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     panelkit::Window window(nullptr, "w");
     for (const Case& c : cases) {
         window.setPosition(c.x, c.y);
@@ -108,7 +108,7 @@ TEST(EditorFrame, EntityVisibilityFollowsViewAndPaintMode) {
         {NoSpecular, 1, -1, Normal},
     };
     for (const Case& c : cases) {
-        SXNormalModule module;
+        SXNormalModule& module = *makeModule<SXNormalModule>();
         std::vector<std::unique_ptr<renderBasicTextureEntity>> owned;
         auto make = [&owned](renderBasicTextureEntity*& member) {
             owned.emplace_back(new renderBasicTextureEntity(nullptr, nullptr, nullptr));
@@ -366,7 +366,7 @@ TEST(EditorFrame, ViewIconsAreMadeAtTheirSizePremultiplied) {
 }
 
 TEST(EditorFrame, WithoutADrawingContextNoPanelsAndNoOverlays) {
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     module.initUI();
     EXPECT_EQ(module.screen, nullptr);
     EXPECT_FALSE(module.panelsBuilt);

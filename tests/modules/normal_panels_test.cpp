@@ -239,7 +239,7 @@ protected:
 
 TEST_F(NormalPanelsTest, EveryWindowAndControlStartsAsLaidDown) {
     NMapTools::nmapManagerInstance.useRefNormal = true;
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     NMapTools::nmapManagerInstance.useRefNormal = false;
     EXPECT_EQ(module.paintMode, PaintGeneral);
@@ -294,7 +294,7 @@ TEST_F(NormalPanelsTest, EveryWindowAndControlStartsAsLaidDown) {
 
 TEST_F(NormalPanelsTest, ReferenceBoxFollowsTheEngineWhenRefreshed) {
     NMapTools::nmapManagerInstance.useRefNormal = false;
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     EXPECT_FALSE(module.refActiveCheck->checked());
     NMapTools::nmapManagerInstance.useRefNormal = true;
@@ -307,7 +307,7 @@ TEST_F(NormalPanelsTest, ReferenceBoxFollowsTheEngineWhenRefreshed) {
 
 TEST_F(NormalPanelsTest, ReferenceBoxSetsTheEngineSwitch) {
     NMapTools::nmapManagerInstance.useRefNormal = false;
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     const Vector2i box = module.refActiveCheck->absolutePosition() +
                          Vector2i(1, 1) * (module.refActiveCheck->height() / 2);
@@ -322,7 +322,7 @@ TEST_F(NormalPanelsTest, ReferenceBoxSetsTheEngineSwitch) {
 }
 
 TEST_F(NormalPanelsTest, ButtonsSendTheirRequests) {
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     RecordingFileRequest request;
     module.fileRequest = &request;
     WinVideoRecordHelper output;
@@ -361,7 +361,7 @@ TEST_F(NormalPanelsTest, ButtonsSendTheirRequests) {
 }
 
 TEST_F(NormalPanelsTest, RecordStaysDisabledWithoutAnOutputAndButtonsNeedNoRequestObject) {
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     EXPECT_FALSE(module.recordButton->enabled());
     for (auto [window, button] : {std::pair{module.generalWindow, module.loadRefNormalButton},
@@ -383,7 +383,7 @@ TEST_F(NormalPanelsTest, RecordStaysDisabledWithoutAnOutputAndButtonsNeedNoReque
 }
 
 TEST_F(NormalPanelsTest, ModeCombosSwitchTheShownWindow) {
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     struct Case {
         ComboBox* combo;
@@ -422,7 +422,7 @@ TEST_F(NormalPanelsTest, ModeCombosSwitchTheShownWindow) {
 }
 
 TEST_F(NormalPanelsTest, EmptiedNumberBoxShowsItsDefaultOnLeavingIt) {
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     struct Case {
         Window* window;
@@ -454,14 +454,14 @@ TEST_F(NormalPanelsTest, EmptiedNumberBoxShowsItsDefaultOnLeavingIt) {
 }
 
 TEST_F(NormalPanelsTest, ReadersParseTheBoxesAndFallBackWithoutPanels) {
-    SXNormalModule bare;
+    SXNormalModule& bare = *makeModule<SXNormalModule>();
     EXPECT_FLOAT_EQ(bare.numberValue(bare.bevelFactorBox, "50"), 50.0f);
     EXPECT_EQ(bare.integerValue(bare.blurLevelBox, "5"), 5);
     EXPECT_FLOAT_EQ(bare.sliderValue(bare.heightFalloffSlider, 0.1f), 0.1f);
     EXPECT_TRUE(bare.checkValue(bare.transparentNormalsCheck, true));
     EXPECT_FALSE(bare.checkValue(bare.smartSurfaceCheck, false));
 
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     module.bevelFactorBox->setValue("  12.5x");
     module.blurLevelBox->setValue("7.9");
@@ -512,7 +512,7 @@ TEST(NumberParsing, SaturatesWhereAtofAndAtoiWouldNotFit) {
 }
 
 TEST_F(NormalPanelsTest, ScreenshotsOfEveryWindow) {
-    SXNormalModule module;
+    SXNormalModule& module = *makeModule<SXNormalModule>();
     build(module);
     const std::vector<std::pair<Window*, std::string>> shots = {
         {module.generalWindow, "general"},

@@ -6,6 +6,7 @@
 
 #include "modules/start_screen_module.h"
 #include "modules/support/frame_capture.h"
+#include "platform/vg/nanovg_layer.h"
 #include "platform/vg/nanovg_recording.h"
 #include "support/gl_test_context.h"
 #include "toolkit/screen.h"
@@ -43,7 +44,7 @@ panelkit::Vector2i centred(const panelkit::Window* window, int width, int height
 }
 
 TEST_F(StartScreenGlTest, DrawsCentredPanelWithLogoOverIt) {
-    SXStartScreenModule module;
+    SXStartScreenModule& module = *makeModule<SXStartScreenModule>();
     build(module);
     ASSERT_NE(module.startWindow, nullptr);
     // The screen learns its size in its first frame; from the second on the panel is centred.
@@ -85,7 +86,7 @@ TEST_F(StartScreenGlTest, DrawsCentredPanelWithLogoOverIt) {
 // The recorded calls of the last frame: the widgets' frame, then the logo's own frame at pixel
 // ratio 1 with the logo stretched over 0.8 of its size from the window's corner.
 TEST_F(StartScreenGlTest, LogoFrameFollowsTheWindowCorner) {
-    SXStartScreenModule module;
+    SXStartScreenModule& module = *makeModule<SXStartScreenModule>();
     NVGcontext* recording = nvgCreateRecording(NVG_ANTIALIAS);
     build(module, recording);
     ASSERT_EQ(module.nvgContext, recording);
@@ -99,7 +100,9 @@ TEST_F(StartScreenGlTest, LogoFrameFollowsTheWindowCorner) {
         module.update(width, height);
         const panelkit::Vector2i corner = module.startWindow->position();
         EXPECT_EQ(corner, centred(module.startWindow, width, height));
-        if (width < module.startWindow->width()) EXPECT_LT(corner.x(), 0);
+        if (width < module.startWindow->width()) {
+            EXPECT_LT(corner.x(), 0);
+        }
 
         const std::vector<NVGrecordedCall>& calls = nvgRecordedCalls(recording);
         std::vector<size_t> begins;
@@ -140,11 +143,13 @@ TEST_F(StartScreenGlTest, LogoFrameFollowsTheWindowCorner) {
 }
 
 TEST_F(StartScreenGlTest, WithoutPanelsTheFrameShowsOnlyTheClearColour) {
-    SXStartScreenModule module;
+    SXStartScreenModule& module = *makeModule<SXStartScreenModule>();
     build(module);
     // As after a drawing context that could not be made: the theme fails, no panels.
+    delete module.screen;
     module.screen = nullptr;
     module.startWindow = nullptr;
+    nvgDeleteGL3(module.nvgContext);
     module.nvgContext = nullptr;
     testing::internal::CaptureStderr();
     module.initUI();
@@ -163,7 +168,7 @@ TEST_F(StartScreenGlTest, WithoutPanelsTheFrameShowsOnlyTheClearColour) {
 }  // namespace
 
 TEST_F(StartScreenGlTest, EveryCaptionFitsItsButton) {
-    SXStartScreenModule module;
+    SXStartScreenModule& module = *makeModule<SXStartScreenModule>();
     build(module);
     ASSERT_NE(module.nvgContext, nullptr);
     struct Case {

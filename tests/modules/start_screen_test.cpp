@@ -52,7 +52,7 @@ protected:
         module.screen->mouseButtonCallbackEvent(0, panelkit::ActionRelease, 0);
     }
 
-    SXStartScreenModule module;
+    SXStartScreenModule& module = *makeModule<SXStartScreenModule>();
 };
 
 const struct {

@@ -34,6 +34,7 @@
 #include "shell/export_dialog.h"
 #include "shell/main_window.h"
 #include "shell/start_view.h"
+#include "support/event_pump.h"
 #include "support/loopback_http_server.h"
 #include "support/scripted_port.h"
 #include "support/temp_folder.h"
@@ -108,7 +109,7 @@ protected:
 
     void TearDown() override {
         if (window) window->Destroy();
-        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+        for (int i = 0; i < 20; ++i) pumpEvents();
         NMapTools::currentProjectPath.clear();
         NMapTools::nmapManagerInstance = NMapTools::nmapManager();
         restoreVariable("HOME", oldHome, hadHome);
@@ -132,7 +133,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
-            wxTheApp->Yield(true);
+            pumpEvents();
             wxTheApp->ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -265,7 +266,7 @@ protected:
     }
 
     panelkit::Button* startButton(const std::string& caption) {
-        SXStartScreenModule* module = window->startView->module.get();
+        SXStartScreenModule* module = window->startView->module;
         if (!module || !module->startWindow) return nullptr;
         std::vector<Widget*> open = {module->startWindow};
         while (!open.empty()) {
@@ -311,7 +312,7 @@ protected:
     }
 
     WinShadevoxMeshPanel* editor() { return window->editorView; }
-    SXNormalModule* module() { return window->editorView->module.get(); }
+    SXNormalModule* module() { return window->editorView->module; }
 
     TempFolder home;
     TempFolder work;

@@ -125,6 +125,14 @@ private:
     int status_ = 0;
 };
 
+// Xlib's default handler ends the process on any error, and a window the program is still
+// mapping or resizing can refuse a read (BadMatch) or be gone (BadWindow): count errors instead.
+int xErrors = 0;
+int countXError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
 // An Xvfb on the first free display; the server writes the number it took to a pipe.
 class PrivateXServer {
 public:
@@ -150,6 +158,7 @@ public:
         close(fds[0]);
         if (number.find('\n') == std::string::npos) return false;
         name_ = ":" + number.substr(0, number.find('\n'));
+        XSetErrorHandler(countXError);
         display_ = XOpenDisplay(name_.c_str());
         return display_ != nullptr;
     }
@@ -247,9 +256,14 @@ wxImage readWindow(Display* display, Window window) {
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.width <= 0 ||
         attributes.height <= 0)
         return wxImage();
+    const int errorsBefore = xErrors;
     XImage* pixels =
         XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!pixels) return wxImage();
+    XSync(display, False);
+    if (!pixels || xErrors != errorsBefore) {
+        if (pixels) XDestroyImage(pixels);
+        return wxImage();
+    }
     const auto shiftOf = [](unsigned long mask) {
         int shift = 0;
         while (mask && !(mask & 1)) {
@@ -369,7 +383,7 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     // An argument that would mean something to a program that read its command line.
     ASSERT_TRUE(program.start({VELLUMA_PROGRAM, "--no-such-option"}, environment, logPath));
 
-    // The main window, mapped, with a drawn frame: light text pixels in its GL view.
+    // The main window, mapped, with a settled frame: light text pixels in its GL view.
     Window mainWindow = 0, view = 0;
     wxImage shot;
     const auto lightPixels = [](const wxImage& image) {
@@ -385,8 +399,15 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
         if (!windows.empty()) {
             mainWindow = windows.front();
             view = largestViewableDescendant(display, mainWindow);
+            // The first frame places the panel before the screen knows its size: wait for
+            // two equal frames in a row.
+            const wxImage previous = shot;
             if (view) shot = readWindow(display, view);
-            if (shot.IsOk() && lightPixels(shot) > 1000) break;
+            if (shot.IsOk() && lightPixels(shot) > 1000 && previous.IsOk() &&
+                previous.GetSize() == shot.GetSize() &&
+                std::equal(shot.GetData(), shot.GetData() + 3L * shot.GetWidth() * shot.GetHeight(),
+                           previous.GetData()))
+                break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -322,8 +322,7 @@ TEST_F(ProjectCommandsTest, ExitAsksToSaveOnlyWhenThereAreChanges) {
             const std::string folder = makeProject(c.name + std::string(closeBox ? "_c" : "_e"));
             ASSERT_FALSE(folder.empty());
             if (c.editor) ASSERT_TRUE(openEditor());
-            if (SXNormalModule* module = window->editorView->module.get())
-                module->modified = c.modified;
+            if (SXNormalModule* module = window->editorView->module) module->modified = c.modified;
             nmapManagerInstance.depthMap += 1.0f;
             const std::vector<char> depth = readFileBytes(NMapTools::depthDataPath(folder));
             if (c.breakFolder) {

@@ -13,6 +13,7 @@
 
 #include "shell/settings.h"
 #include "shell/update_check.h"
+#include "support/event_pump.h"
 #include "support/loopback_http_server.h"
 #include "support/scripted_port.h"
 #include "support/temporary_home.h"
@@ -119,7 +120,7 @@ protected:
         for (int i = 0; i < 2000 && platform::updateCheckRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_FALSE(platform::updateCheckRunning());
-        for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+        for (int i = 0; i < 5; ++i) pumpEvents();
     }
 
     TemporaryHome home;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/event_pump.h"
+
 namespace {
 
 int shiftOf(unsigned long mask) {
@@ -26,7 +28,7 @@ wxImage captureWindow(wxWindow* window) {
     window->Refresh();
     window->Update();
     for (int i = 0; i < 30; ++i) {
-        wxTheApp->Yield(true);
+        pumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Display* display = XOpenDisplay(nullptr);
