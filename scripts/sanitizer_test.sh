@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang) in build-asan and
-# runs them under Xvfb, without the fuzz run, the benchmarks and the module and window tests.
+# runs them under Xvfb, without the fuzz run and the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -19,7 +19,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DVELLUMA_BUILD_BENCH=OFF -DVELLUMA_BUILD_GUI_TESTS=OFF
+  -DVELLUMA_BUILD_BENCH=OFF -DVELLUMA_BUILD_GUI_TESTS=ON
 cmake --build build-asan -j"$jobs"
 cd build-asan
 xvfb-run -a -s "-screen 0 1280x1024x24" env LD_PRELOAD="$driver" \
