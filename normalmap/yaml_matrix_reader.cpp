@@ -171,6 +171,25 @@ bool skipSeparator(const char*& at, const char* end) {
     return true;
 }
 
+// The first `wanted` byte in [begin, end), or null; long texts are searched in parallel pieces.
+const char* findFirst(const char* begin, const char* end, char wanted) {
+    const size_t kPieceBytes = size_t(1) << 20;
+    const size_t size = static_cast<size_t>(end - begin);
+    if (size <= 2 * kPieceBytes) return static_cast<const char*>(std::memchr(begin, wanted, size));
+    const int pieces = static_cast<int>((size + kPieceBytes - 1) / kPieceBytes);
+    std::vector<const char*> found(pieces, nullptr);
+    cv::parallel_for_(cv::Range(0, pieces), [&](const cv::Range& range) {
+        for (int piece = range.start; piece < range.end; ++piece) {
+            const size_t at = static_cast<size_t>(piece) * kPieceBytes;
+            found[piece] = static_cast<const char*>(
+                std::memchr(begin + at, wanted, std::min(kPieceBytes, size - at)));
+        }
+    });
+    for (const char* hit : found)
+        if (hit) return hit;
+    return nullptr;
+}
+
 // Element text split into byte chunks that each begin just after a comma.
 std::vector<const char*> chunkStarts(const char* begin, const char* end) {
     std::vector<const char*> starts{begin};
@@ -226,7 +245,7 @@ fastReadResult readData(textCursor& cursor, int rows, int cols, int type, parsed
     }
     if (expected == 0 || !cursor.literal("[ ")) return fastReadResult::otherForm;
     const char* begin = cursor.at;
-    const char* close = static_cast<const char*>(std::memchr(begin, ']', cursor.end - cursor.at));
+    const char* close = findFirst(begin, cursor.end, ']');
     if (!close || close - begin < 2 || close[-1] != ' ') return fastReadResult::otherForm;
     const char* end = close - 1;
     cursor.at = close + 1;

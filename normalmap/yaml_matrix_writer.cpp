@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
 
@@ -133,17 +134,33 @@ std::string typeTag(int type) {
     return "\"" + std::to_string(channels) + depth + "\"";
 }
 
-// The layout of one matrix's data: where each chunk of elements starts in the output and at
-// which column, found by one sequential pass over the element lengths.
+// The layout of one matrix's data: every element's printed length, and where each chunk of
+// elements starts in the output and at which column, found by one sequential pass over the
+// lengths.
 struct dataLayout {
+    std::unique_ptr<unsigned char[]> lengths;
     std::vector<size_t> chunkOffset;
     std::vector<int> chunkColumn;
     size_t size = 0;  // bytes from the opening bracket's end to the closing bracket
 };
 
+// Whether the element of the given length after a comma at `column` starts a new line.
+bool wrapsBefore(int column, int length) {
+    return column + length > kWrapColumn && column + length - kContinuationIndent > 10;
+}
+
 template <typename Element, typename LengthOf>
 dataLayout layoutData(const Element* elements, size_t count, LengthOf lengthOf) {
     dataLayout layout;
+    layout.lengths.reset(new unsigned char[count]);
+    unsigned char* lengths = layout.lengths.get();
+    const int chunks = static_cast<int>((count + kChunkElements - 1) / kChunkElements);
+    cv::parallel_for_(cv::Range(0, chunks), [&](const cv::Range& range) {
+        const size_t first = static_cast<size_t>(range.start) * kChunkElements;
+        const size_t last = std::min(count, static_cast<size_t>(range.end) * kChunkElements);
+        for (size_t i = first; i < last; ++i)
+            lengths[i] = static_cast<unsigned char>(lengthOf(elements[i]));
+    });
     size_t offset = 0;
     int column = kDataOpeningLength;
     for (size_t i = 0; i < count; ++i) {
@@ -151,14 +168,14 @@ dataLayout layoutData(const Element* elements, size_t count, LengthOf lengthOf) 
             layout.chunkOffset.push_back(offset);
             layout.chunkColumn.push_back(column);
         }
-        const int length = lengthOf(elements[i]);
+        const int length = lengths[i];
         if (i == 0) {
             offset += 1 + length;
             column += 1 + length;
             continue;
         }
         ++column;  // the comma
-        if (column + length > kWrapColumn && column + length - kContinuationIndent > 10) {
+        if (wrapsBefore(column, length)) {
             offset += 2 + kContinuationIndent + length;
             column = kContinuationIndent + length;
         } else {
@@ -170,10 +187,11 @@ dataLayout layoutData(const Element* elements, size_t count, LengthOf lengthOf) 
     return layout;
 }
 
-template <typename Element, typename LengthOf, typename Write>
+template <typename Element, typename Write>
 void fillData(const Element* elements, size_t count, const dataLayout& layout, char* out,
-              LengthOf lengthOf, Write write) {
+              Write write) {
     const int chunks = static_cast<int>(layout.chunkOffset.size());
+    const unsigned char* lengths = layout.lengths.get();
     cv::parallel_for_(cv::Range(0, chunks), [&](const cv::Range& range) {
         for (int chunk = range.start; chunk < range.end; ++chunk) {
             const size_t first = static_cast<size_t>(chunk) * kChunkElements;
@@ -181,15 +199,14 @@ void fillData(const Element* elements, size_t count, const dataLayout& layout, c
             char* at = out + layout.chunkOffset[chunk];
             int column = layout.chunkColumn[chunk];
             for (size_t i = first; i < last; ++i) {
-                const int length = lengthOf(elements[i]);
+                const int length = lengths[i];
                 if (i == 0) {
                     *at++ = ' ';
                     column += 1 + length;
                 } else {
                     *at++ = ',';
                     ++column;
-                    if (column + length > kWrapColumn &&
-                        column + length - kContinuationIndent > 10) {
+                    if (wrapsBefore(column, length)) {
                         *at++ = '\n';
                         std::memset(at, ' ', kContinuationIndent);
                         at += kContinuationIndent;
@@ -236,12 +253,10 @@ char* writeMatrix(const matrixText& part, char* out) {
     const size_t count = m.total() * m.channels();
     if (count > 0) {
         if (m.depth() == CV_32F)
-            fillData(m.ptr<float>(), count, part.layout, out, floatLength, writeFloat);
+            fillData(m.ptr<float>(), count, part.layout, out, writeFloat);
         else
-            fillData(
-                m.ptr<unsigned char>(), count, part.layout, out,
-                [](unsigned char v) { return decimalDigits(v); },
-                [](char* at, unsigned char v) { return writeInteger(at, v); });
+            fillData(m.ptr<unsigned char>(), count, part.layout, out,
+                     [](char* at, unsigned char v) { return writeInteger(at, v); });
         out += part.layout.size;
     }
     std::memcpy(out, "]\n", 2);
