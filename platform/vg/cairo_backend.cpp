@@ -67,18 +67,6 @@ bool setPatternMatrix(cairo_pattern_t* p, const float* paintToDevice) {
 
 }  // namespace
 
-void PixelRect::add(const PixelRect& other) {
-    if (other.empty()) return;
-    if (empty()) {
-        *this = other;
-        return;
-    }
-    x0 = std::min(x0, other.x0);
-    y0 = std::min(y0, other.y0);
-    x1 = std::max(x1, other.x1);
-    y1 = std::max(y1, other.y1);
-}
-
 std::unique_ptr<FontFace> CairoBackend::createFace(const unsigned char* data, std::size_t size) {
     return FreeTypeFace::create(data, size);
 }
@@ -91,11 +79,11 @@ void CairoBackend::beginFrame(NVGcontext&, float width, float height, float) {
         cr_.reset(cairo_create(surface_.get()));
         width_ = w;
         height_ = h;
-        previousDirty_ = PixelRect();
+        previousDirty_.clear();
     } else {
-        clearRect(previousDirty_);
+        for (const PixelRect& r : previousDirty_.rects()) clearRect(r);
     }
-    dirty_ = PixelRect();
+    dirty_.clear();
     cairo_reset_clip(cr_.get());
     cairo_identity_matrix(cr_.get());
 }

@@ -2,21 +2,18 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
+#include "platform/vg/dirty_region.h"
 #include "platform/vg/vg_context.h"
 
 namespace vg {
 
 // Device pixels drawn into: x0, y0 inclusive, x1, y1 exclusive.
-struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    void add(const PixelRect& other);
-};
-
 struct CairoSurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -44,12 +41,15 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const;
-    const PixelRect& dirty() const { return dirty_; }
+    // The bounds of what the current frame drew, and its rectangles.
+    PixelRect dirty() const { return dirty_.bounds(); }
+    const DirtyRegion& dirtyRegion() const { return dirty_; }
     bool hasFrame() const { return surface_ != nullptr; }
 
 protected:
-    // Called at the end of a frame with the rectangle drawn into.
-    virtual void present(const PixelRect& /*dirty*/, float /*frameWidth*/, float /*frameHeight*/) {}
+    // Called at the end of a frame with the rectangles drawn into.
+    virtual void present(const DirtyRegion& /*dirty*/, float /*frameWidth*/,
+                         float /*frameHeight*/) {}
 
 private:
     struct CachedImage {
@@ -71,7 +71,7 @@ private:
     SurfacePtr surface_;
     CairoPtr cr_;
     int width_ = 0, height_ = 0;
-    PixelRect dirty_, previousDirty_;
+    DirtyRegion dirty_, previousDirty_;
     std::map<int, CachedImage> images_;
 };
 

@@ -190,14 +190,15 @@ public:
     explicit GlBackend(std::unique_ptr<GlComposite> composite) : composite_(std::move(composite)) {}
 
 protected:
-    void present(const PixelRect& dirty, float frameWidth, float frameHeight) override {
+    void present(const DirtyRegion& dirty, float frameWidth, float frameHeight) override {
         if (dirty.empty()) {
             composite_->restoreState();
             return;
         }
-        composite_->upload(pixels(), stride(), width(), height(), dirty.x0, dirty.y0, dirty.x1,
-                           dirty.y1);
-        composite_->draw(frameWidth, frameHeight, dirty.x0, dirty.y0, dirty.x1, dirty.y1);
+        for (const PixelRect& r : dirty.rects()) {
+            composite_->upload(pixels(), stride(), width(), height(), r.x0, r.y0, r.x1, r.y1);
+            composite_->draw(frameWidth, frameHeight, r.x0, r.y0, r.x1, r.y1);
+        }
     }
 
 private:

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
+#include "platform/vg/dirty_region.h"
 #include "platform/vg/nanovg_layer.h"
 #include "support/gl_test_context.h"
 
@@ -94,6 +97,83 @@ TEST(GlComposite, BlendsPremultipliedAndRestoresTheState) {
     EXPECT_EQ(nvgCreateImageRGBA(other, 1, 1, 0, white), 1);
     EXPECT_EQ(nvgCreateImageRGBA(vg, 1, 1, 0, white), 1);
     nvgDeleteGL3(other);
+    nvgDeleteGL3(vg);
+}
+
+TEST(DirtyRegion, MergesOnlyWhatCoversNoMoreAndKeepsAtMostItsLimit) {
+    using R = vg::PixelRect;
+    const struct {
+        const char* what;
+        std::vector<R> added;
+        std::vector<R> rects;
+    } cases[] = {
+        {"empty rectangles are ignored", {{5, 5, 5, 9}, {0, 0, 0, 0}}, {}},
+        {"a rectangle inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+        {"side by side along an edge", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}},
+        {"apart", {{0, 0, 10, 10}, {50, 50, 60, 60}}, {{0, 0, 10, 10}, {50, 50, 60, 60}}},
+        // The third rectangle joins both, and the grown one then takes in the other.
+        {"a bridge", {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 0, 30, 10}}, {{0, 0, 30, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vg::DirtyRegion region;
+        for (const R& r : c.added) region.add(r);
+        ASSERT_EQ(region.rects().size(), c.rects.size());
+        for (size_t i = 0; i < c.rects.size(); ++i) {
+            EXPECT_EQ(region.rects()[i].x0, c.rects[i].x0);
+            EXPECT_EQ(region.rects()[i].y0, c.rects[i].y0);
+            EXPECT_EQ(region.rects()[i].x1, c.rects[i].x1);
+            EXPECT_EQ(region.rects()[i].y1, c.rects[i].y1);
+        }
+    }
+
+    // Ten squares in a row, 10 apart: past the limit neighbours merge, the bounds stay.
+    vg::DirtyRegion row;
+    for (int i = 0; i < 10; ++i) row.add({i * 20, 0, i * 20 + 10, 10});
+    EXPECT_EQ(row.rects().size(), vg::DirtyRegion::kMaxRects);
+    long long covered = 0;
+    for (const R& r : row.rects()) covered += r.area();
+    EXPECT_EQ(covered, 10 * 100 + 2 * 100);  // two gaps filled
+    const R bounds = row.bounds();
+    EXPECT_EQ(bounds.x0, 0);
+    EXPECT_EQ(bounds.x1, 190);
+}
+
+TEST(GlComposite, FarApartDrawingsCompositeOnlyWhereTheFrameDrew) {
+    GlTestContext gl(64, 64);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    NVGcontext* vg = nvgCreateGL3(NVG_ANTIALIAS);
+    ASSERT_NE(vg, nullptr);
+    glViewport(0, 0, 64, 64);
+    const auto clearBlue = [] {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const auto rect = [vg](float x, float y, float w, float h, NVGcolor colour) {
+        nvgBeginPath(vg);
+        nvgRect(vg, x, y, w, h);
+        nvgFillColor(vg, colour);
+        nvgFill(vg);
+    };
+
+    // A red band across the middle, then a frame with only two green corners.
+    clearBlue();
+    nvgBeginFrame(vg, 64, 64, 1.0f);
+    rect(0, 16, 64, 32, nvgRGBA(255, 0, 0, 255));
+    nvgEndFrame(vg);
+    clearBlue();
+    nvgBeginFrame(vg, 64, 64, 1.0f);
+    rect(0, 0, 8, 8, nvgRGBA(0, 255, 0, 255));
+    rect(56, 56, 8, 8, nvgRGBA(0, 255, 0, 255));
+    nvgEndFrame(vg);
+    glFinish();
+
+    // Frame y runs downwards.
+    expectNear(readPixel(4, 60), {0, 255, 0, 255});
+    expectNear(readPixel(60, 4), {0, 255, 0, 255});
+    for (const auto& [x, y] : {std::pair{32, 32}, {4, 32}, {60, 32}, {60, 60}, {4, 4}})
+        expectNear(readPixel(x, y), {0, 0, 255, 255});
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     nvgDeleteGL3(vg);
 }
 
