@@ -38,6 +38,7 @@
 #include "support/loopback_http_server.h"
 #include "support/scripted_port.h"
 #include "support/temp_folder.h"
+#include "support/window_capture.h"
 #include "toolkit/button.h"
 #include "toolkit/combo_box.h"
 #include "toolkit/list_box.h"
@@ -83,9 +84,6 @@ struct EngineMaps {
                sameMat(specular, other.specular);
     }
 };
-
-// The screen's pixels in the rectangle (Xlib, below the other includes).
-wxImage captureScreenRect(const wxRect& rect);
 
 class ArtistSession : public ::testing::Test {
 protected:
@@ -543,43 +541,3 @@ TEST_F(ArtistSession, CreateShapeSaveReopenRecordExportAndQuit) {
     for (size_t i = 0; i < beforeQuit.layers.size(); ++i)
         EXPECT_TRUE(sameMat(reloaded.depthLayers[i], beforeQuit.layers[i]));
 }
-
-// Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-namespace {
-
-wxImage captureScreenRect(const wxRect& rect) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return wxImage();
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
-                               rect.height, AllPlanes, ZPixmap);
-    wxImage image;
-    if (pixels) {
-        const auto shiftOf = [](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return shift;
-        };
-        const int rs = shiftOf(pixels->red_mask), gs = shiftOf(pixels->green_mask),
-                  bs = shiftOf(pixels->blue_mask);
-        image.Create(rect.width, rect.height);
-        unsigned char* rgb = image.GetData();
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x, rgb += 3) {
-                const unsigned long p = XGetPixel(pixels, x, y);
-                rgb[0] = static_cast<unsigned char>((p & pixels->red_mask) >> rs);
-                rgb[1] = static_cast<unsigned char>((p & pixels->green_mask) >> gs);
-                rgb[2] = static_cast<unsigned char>((p & pixels->blue_mask) >> bs);
-            }
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
-}  // namespace

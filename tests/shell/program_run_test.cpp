@@ -26,6 +26,7 @@
 
 #include "support/loopback_http_server.h"
 #include "support/temp_folder.h"
+#include "support/window_capture.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
 #include <X11/Xatom.h>
@@ -264,25 +265,7 @@ wxImage readWindow(Display* display, Window window) {
         if (pixels) XDestroyImage(pixels);
         return wxImage();
     }
-    const auto shiftOf = [](unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return shift;
-    };
-    const int rs = shiftOf(pixels->red_mask), gs = shiftOf(pixels->green_mask),
-              bs = shiftOf(pixels->blue_mask);
-    wxImage image(attributes.width, attributes.height);
-    unsigned char* rgb = image.GetData();
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x, rgb += 3) {
-            const unsigned long p = XGetPixel(pixels, x, y);
-            rgb[0] = static_cast<unsigned char>((p & pixels->red_mask) >> rs);
-            rgb[1] = static_cast<unsigned char>((p & pixels->green_mask) >> gs);
-            rgb[2] = static_cast<unsigned char>((p & pixels->blue_mask) >> bs);
-        }
+    const wxImage image = imageFromXImage(pixels);
     XDestroyImage(pixels);
     return image;
 }

@@ -24,6 +24,37 @@ int shiftOf(unsigned long mask) {
 
 }  // namespace
 
+wxImage imageFromXImage(const _XImage* pixels) {
+    // Xlib's pixel macro takes a non-const image but only reads it.
+    XImage* source = const_cast<XImage*>(pixels);
+    const int rs = shiftOf(pixels->red_mask), gs = shiftOf(pixels->green_mask),
+              bs = shiftOf(pixels->blue_mask);
+    wxImage image(pixels->width, pixels->height);
+    unsigned char* rgb = image.GetData();
+    for (int y = 0; y < pixels->height; ++y)
+        for (int x = 0; x < pixels->width; ++x, rgb += 3) {
+            const unsigned long p = XGetPixel(source, x, y);
+            rgb[0] = static_cast<unsigned char>((p & pixels->red_mask) >> rs);
+            rgb[1] = static_cast<unsigned char>((p & pixels->green_mask) >> gs);
+            rgb[2] = static_cast<unsigned char>((p & pixels->blue_mask) >> bs);
+        }
+    return image;
+}
+
+wxImage captureScreenRect(const wxRect& rect) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return wxImage();
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
+                               rect.height, AllPlanes, ZPixmap);
+    wxImage image;
+    if (pixels) {
+        image = imageFromXImage(pixels);
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
 wxImage captureWindow(wxWindow* window) {
     window->Refresh();
     window->Update();
@@ -31,28 +62,7 @@ wxImage captureWindow(wxWindow* window) {
         pumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return wxImage();
-    wxRect rect = window->GetScreenRect();
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
-                               rect.height, AllPlanes, ZPixmap);
-    wxImage image;
-    if (pixels) {
-        image.Create(rect.width, rect.height);
-        int rs = shiftOf(pixels->red_mask), gs = shiftOf(pixels->green_mask),
-            bs = shiftOf(pixels->blue_mask);
-        unsigned char* rgb = image.GetData();
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x, rgb += 3) {
-                unsigned long p = XGetPixel(pixels, x, y);
-                rgb[0] = static_cast<unsigned char>((p & pixels->red_mask) >> rs);
-                rgb[1] = static_cast<unsigned char>((p & pixels->green_mask) >> gs);
-                rgb[2] = static_cast<unsigned char>((p & pixels->blue_mask) >> bs);
-            }
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    return image;
+    return captureScreenRect(window->GetScreenRect());
 }
 
 std::string saveWindowCapture(wxWindow* window, const std::string& name) {

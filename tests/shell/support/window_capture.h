@@ -4,7 +4,14 @@
 
 #include <string>
 
+class wxRect;
 class wxWindow;
+struct _XImage;
+
+// The pixels of an image read from the X server, as RGB.
+wxImage imageFromXImage(const _XImage* pixels);
+// What the X server shows of a screen rectangle; an invalid image when it cannot be read.
+wxImage captureScreenRect(const wxRect& rect);
 
 // What the X server shows of the window's screen rectangle, after letting it paint; an invalid
 // image when the display cannot be read.
