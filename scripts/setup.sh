@@ -12,7 +12,7 @@ packages=(
   rapidjson-dev
   fonts-roboto-unhinted fonts-entypo
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libx11-dev libgl-dev
+  xvfb xauth libgl1-mesa-dri libx11-dev libgl-dev libxtst-dev openbox
   libstb-dev
   clang libclang-rt-14-dev
   libcairo2-dev libfreetype-dev

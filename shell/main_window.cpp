@@ -119,6 +119,11 @@ void MainWindow::onMenuOpen(wxMenuEvent& event) {
     event.Skip();
 }
 
+bool MainWindow::capturing() const {
+    const SXNormalModule* module = editorView->module;
+    return module && (module->recording || module->recordRequestPending);
+}
+
 void MainWindow::runUpdateCheck(bool withUI) {
     checkForUpdates(withUI);
 }

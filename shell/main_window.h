@@ -46,6 +46,9 @@ public:
     // The files whose copy or export failed, in export order.
     std::vector<std::string> exportProjectMaps(const std::string& folder, bool normal, bool ambient,
                                                bool depth, bool specular);
+    // True while the editor captures a recording (or one is about to start): project commands
+    // and undo wait until it ends.
+    bool capturing() const;
     // Ends the process unless a failed save's question is answered No.
     void onExit();
 
