@@ -1,9 +1,11 @@
 #include "shell/create_project_dialog.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "shell/project_messages.h"
 #include "shell/shell_port.h"
 
 namespace {
@@ -62,7 +64,11 @@ void shadevoxCreateProjDialog::onChooseFolder(wxCommandEvent&) {
                                "Shadevox Normal Map Project Dir (*.NormProj)|*.NormProj",
                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
-    folderButton->SetLabel(withProjectExtension(path));
+    // The file dialog only questioned the name without its ending.
+    const wxString folder = withProjectExtension(path);
+    if (folder != path && wxFileName::Exists(folder) && !confirmReplaceProject(this, folder))
+        return;
+    folderButton->SetLabel(folder);
     folderChosen = true;
     okButton->Enable(imageChosen);
     Layout();

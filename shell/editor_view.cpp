@@ -2,6 +2,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "modules/normal_module.h"
+#include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/normal_map.h"
 #include "recording/video_output_helper.h"
@@ -274,6 +276,16 @@ void WinShadevoxMeshPanel::onLoadRefNormalRequest() {
         this, _("Open PNG file"), "PNG files (*.png)|*.png", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (path.empty()) return;
     int width = 0, height = 0;
+    // The size is judged from the header, before a huge file is decoded.
+    const cv::Mat& sprite = NMapTools::nmapManagerInstance.textureMap;
+    if (readPngSize(path.utf8_string(), width, height) &&
+        (width != sprite.rows || height != sprite.cols)) {
+        const ProjectMessageText& entry = projectMessageText(ProjectMessage::ReferenceNormalSize);
+        showMessageBox(wxString::FromUTF8(entry.caption),
+                       wxString::Format(wxString::FromUTF8(entry.text), sprite.rows, sprite.cols),
+                       entry.style);
+        return;
+    }
     unsigned char* rgba = loadStraightRgba(path.utf8_string(), width, height);
     if (!rgba) {
         showProjectMessage(ProjectMessage::InvalidImage);
@@ -313,6 +325,12 @@ void WinShadevoxMeshPanel::onExportMovieRequest() {
         this, _("Save Movie file"), "Movie files (*.mp4)|*.mp4", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
     std::string movie = path.utf8_string();
-    if (!endsWith(movie, ".mp4")) movie += ".mp4";
+    // The file dialog only questioned the name without its ending.
+    if (!endsWith(movie, ".mp4")) {
+        movie += ".mp4";
+        if (wxFileExists(wxString::FromUTF8(movie)) &&
+            !confirmReplaceMovie(this, wxString::FromUTF8(movie)))
+            return;
+    }
     startRecordingTo(WinVideoRecordHelper::kFormatMovie, movie);
 }

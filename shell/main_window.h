@@ -49,6 +49,11 @@ public:
     // True while the editor captures a recording (or one is about to start): project commands
     // and undo wait until it ends.
     bool capturing() const;
+    // Before another project replaces a modified one: asks to save it; false when the artist
+    // cancelled (or a failed save's question was answered No) and nothing may change.
+    bool settleChanges();
+    // The start page's Exit: asks as settleChanges does, then ends the process.
+    void exitFromStartPage(int code);
     // Ends the process unless a failed save's question is answered No.
     void onExit();
 

@@ -48,6 +48,26 @@ bool sameFile(const std::string& a, const std::string& b) {
            !error;
 }
 
+// A copy of the engine's settings whose maps share no pixels with the open project: its maps are
+// assigned with matrix expressions, which would write into shared buffers of the same size.
+NMapTools::nmapManager detachedCopy(const NMapTools::nmapManager& open) {
+    NMapTools::nmapManager engine(open);
+    for (cv::Mat* map : {&engine.depthMap, &engine.textureMap, &engine.ambientMap,
+                         &engine.specularMap, &engine.refNormalMap})
+        map->release();
+    for (cv::Mat& layer : engine.depthLayers) layer.release();
+    engine.undoList.clear();
+    engine.redoList.clear();
+    return engine;
+}
+
+// A project folder being replaced keeps none of the documents that creation reads or leaves.
+void removeStaleDocuments(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::u8path(NMapTools::specularDataPath(folder)), error);
+    std::filesystem::remove(std::filesystem::u8path(NMapTools::refNormalDataPath(folder)), error);
+}
+
 // Copies one project file into the export folder; false when the copy failed.
 bool exportCopy(const std::string& source, const std::string& destination) {
     return sameFile(source, destination) || fileCopy(source, destination);
@@ -103,13 +123,14 @@ bool MainWindow::createProjectFromImage(const std::string& folder, const std::st
     {
         wxBusyCursor busy;
         // Built in a copy: the open project changes only through the load that follows.
-        NMapTools::nmapManager engine(nmapManagerInstance);
+        NMapTools::nmapManager engine = detachedCopy(nmapManagerInstance);
         NMapTools::rgbaToMat(rgba, width, height, engine.textureMap, true);
         engine.depthMap =
             NMapTools::blurRepeated(NMapTools::bevelFromAlpha(engine.textureMap, 55.0f), 20) +
             NMapTools::heightFromLuminance(engine.textureMap, 65.0f, 30);
         for (cv::Mat& layer : engine.depthLayers)
             layer = cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1);
+        removeStaleDocuments(folder);
         created = engine.createProject(folder, image) &&
                   engine.generateAmbientPng(folder, 5, 5.0f, 5) && engine.saveDepthData(folder) &&
                   engine.saveLayersData(folder) && engine.saveRefNormalData(folder) &&
@@ -147,9 +168,24 @@ std::vector<std::string> MainWindow::exportProjectMaps(const std::string& folder
     return failed;
 }
 
+bool MainWindow::settleChanges() {
+    SXNormalModule* module = editorView->module;
+    if (!module || !module->modified || currentProjectPath.empty()) return true;
+    const int answer = showProjectMessage(ProjectMessage::SaveChangesOrCancel, this);
+    if (answer == wxID_CANCEL) return false;
+    if (answer != wxID_YES || saveProjectData(currentProjectPath)) return true;
+    return showProjectMessage(ProjectMessage::ContinueWithoutSaving, this) == wxID_YES;
+}
+
+void MainWindow::exitFromStartPage(int code) {
+    if (!settleChanges()) return;
+    runExitCleanup();
+    shellPort().exitProcess(code);
+}
+
 void MainWindow::undoOrRedo(bool undo) {
     SXNormalModule* module = editorView->module;
-    if (!module || currentProjectPath.empty()) return;
+    if (!module || currentProjectPath.empty() || capturing()) return;
     std::lock_guard<std::mutex> lock(module->renderMutex);
     if (undo)
         nmapManagerInstance.undo(currentProjectPath);
@@ -189,9 +225,10 @@ void MainWindow::onCloseWindow(wxCloseEvent& event) {
 }
 
 void MainWindow::onOpenProject(wxCommandEvent&) {
+    if (capturing()) return;
     const wxString path = shellPort().chooseFolder(this, "Open Normal Map Project Folder",
                                                    wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (path.empty()) return;
+    if (path.empty() || !settleChanges()) return;
     if (!loadProject(path.utf8_string())) showProjectMessage(ProjectMessage::InvalidProject);
 }
 
@@ -215,14 +252,20 @@ void MainWindow::onExport(wxCommandEvent&) {
 }
 
 void MainWindow::onOpenRecent(wxCommandEvent& event) {
+    if (capturing()) return;
     const size_t index = static_cast<size_t>(event.GetId() - wxID_FILE1);
     if (index >= fileHistory->GetCount()) return;
     const wxString entry = fileHistory->GetHistoryFile(index);
-    if (entry.empty()) return;
-    if (!loadProject(entry.utf8_string())) showProjectMessage(ProjectMessage::InvalidProject);
+    if (entry.empty() || !settleChanges()) return;
+    if (!loadProject(entry.utf8_string())) {
+        showProjectMessage(ProjectMessage::InvalidProject);
+        return;
+    }
     showPage(1);
 }
 
 void MainWindow::onProjectWizard(wxCommandEvent&) {
+    // The start page would hide the editor view, whose frames a capture needs.
+    if (capturing()) return;
     showPage(0);
 }

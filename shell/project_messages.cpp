@@ -1,6 +1,7 @@
 #include "shell/project_messages.h"
 
 #include <wx/defs.h>
+#include <wx/filename.h>
 
 #include "shell/shell_port.h"
 
@@ -18,6 +19,14 @@ const ProjectMessageText& projectMessageText(ProjectMessage message) {
         {"Save Failed", "The project's data files could not be written. Quit without saving?",
          wxYES_NO | wxICON_ERROR},
         {"Export Incomplete", "These files could not be exported:", wxOK | wxICON_ERROR},
+        {"Save Changes", "                Changes were made to this Project. Save?",
+         wxYES_NO | wxCANCEL},
+        {"Save Failed", "The project's data files could not be written. Continue without saving?",
+         wxYES_NO | wxICON_ERROR},
+        {"Reference Normal Map",
+         "The reference normal map must be %d \u00d7 %d pixels, the size "
+         "of the sprite.",
+         wxOK | wxICON_ERROR},
     };
     return kTexts[static_cast<int>(message)];
 }
@@ -27,4 +36,24 @@ int showProjectMessage(ProjectMessage message, wxWindow* parent, const wxString&
     wxString text = wxString::FromUTF8(entry.text);
     if (!detail.empty()) text += "\n" + detail;
     return showMessageBox(wxString::FromUTF8(entry.caption), text, entry.style, parent);
+}
+
+namespace {
+
+bool confirmReplace(wxWindow* parent, const wxString& caption, const wxString& text) {
+    return showMessageBox(caption, text, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, parent) ==
+           wxID_YES;
+}
+
+}  // namespace
+
+bool confirmReplaceProject(wxWindow* parent, const wxString& folder) {
+    const wxString name = wxFileName(folder).GetFullName();
+    return confirmReplace(parent, "Replace Project?",
+                          "A project named " + name + " already exists. Replace it?");
+}
+
+bool confirmReplaceMovie(wxWindow* parent, const wxString& file) {
+    const wxString name = wxFileName(file).GetFullName();
+    return confirmReplace(parent, "Replace Movie?", name + " already exists. Replace it?");
 }

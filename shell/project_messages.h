@@ -15,6 +15,10 @@ enum class ProjectMessage {
     SaveFailed,
     QuitWithoutSaving,
     ExportIncomplete,
+    // Before another project replaces a modified one, or the start page's Exit.
+    SaveChangesOrCancel,
+    ContinueWithoutSaving,
+    ReferenceNormalSize,
 };
 
 struct ProjectMessageText {
@@ -29,3 +33,8 @@ const ProjectMessageText& projectMessageText(ProjectMessage message);
 // text.
 int showProjectMessage(ProjectMessage message, wxWindow* parent = nullptr,
                        const wxString& detail = wxString());
+
+// Asks before a path the program completed with an ending replaces an existing project folder or
+// movie file; true for Yes.
+bool confirmReplaceProject(wxWindow* parent, const wxString& folder);
+bool confirmReplaceMovie(wxWindow* parent, const wxString& file);

@@ -24,7 +24,11 @@ void WinShadevoxMainMenu::renderFrame() {
     if (size.x <= 0 || size.y <= 0) return;
     if (!module) {
         module = makeModule<SXStartScreenModule>();
-        module->exitProcess = [](int code) { shellPort().exitProcess(code); };
+        // Runs inside a toolkit callback while panelMutex is held: a modal box there would
+        // deadlock the next paint.
+        module->exitProcess = [this](int code) {
+            CallAfter([this, code] { owner->exitFromStartPage(code); });
+        };
         module->init();
         module->aspectRatio = 4.0f / 3.0f;
         fileRequest = std::make_unique<ShadevoxMainFileRequest>(this);
@@ -82,8 +86,9 @@ void WinShadevoxMainMenu::onKeyUp(wxKeyEvent&) {
 }
 
 void WinShadevoxMainMenu::onCreateProjectRequest() {
+    if (owner->capturing()) return;
     std::string folder, image;
-    if (!owner->askForNewProject(folder, image)) return;
+    if (!owner->askForNewProject(folder, image) || !owner->settleChanges()) return;
     if (!owner->createProjectFromImage(folder, image)) return;
     if (!owner->loadProject(folder)) {
         showProjectMessage(ProjectMessage::CreatedProjectUnreadable);
@@ -101,6 +106,7 @@ void WinShadevoxMainMenu::onOpenProjectRequest() {
 }
 
 void WinShadevoxMainMenu::openProjectFolder(const std::string& folder) {
+    if (owner->capturing() || !owner->settleChanges()) return;
     if (owner->loadProject(folder))
         owner->showPage(1);
     else

@@ -146,7 +146,14 @@ TEST_F(FileRequestTest, EditorAnswersReachTheModule) {
 }
 
 TEST_F(FileRequestTest, ReferenceNormalsKeepTheirColourUnderLowAlpha) {
-    ASSERT_FALSE(makeProject("reference", 16).empty());
+    // A reference map has the sprite's size: 3 x 2.
+    wxImage sprite(3, 2);
+    sprite.InitAlpha();
+    const std::string spritePath = work.file("small.png");
+    ASSERT_TRUE(sprite.SaveFile(spritePath, wxBITMAP_TYPE_PNG));
+    const std::string folder = work.file("reference.NormProj");
+    ASSERT_TRUE(window->createProjectFromImage(folder, spritePath));
+    ASSERT_TRUE(window->loadProject(folder));
     ASSERT_TRUE(openEditor());
     WinShadevoxMeshPanel* view = window->editorView;
 

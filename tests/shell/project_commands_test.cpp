@@ -93,7 +93,8 @@ TEST_F(ProjectCommandsTest, BrokenRecentFoldersChangeNothing) {
         EXPECT_TRUE(sameMatrix(nmapManagerInstance.depthMap, depth));
         EXPECT_EQ(window->fileHistory->GetHistoryFile(0), wxString::FromUTF8(open));
         EXPECT_EQ(window->fileHistory->GetHistoryFile(1), wxString::FromUTF8(broken));
-        EXPECT_EQ(window->pageBook->GetSelection(), 1);
+        // The page it was started from stays.
+        EXPECT_EQ(window->pageBook->GetSelection(), 0);
     }
 }
 

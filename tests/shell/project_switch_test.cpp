@@ -1,4 +1,5 @@
 // Replacing, creating and leaving a project: nothing of the open project is lost or damaged.
+#include <gtest/gtest.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
 #include "modules/normal_module.h"
@@ -383,7 +383,7 @@ TEST_F(ProjectSwitchTest, AReferenceMapMustHaveTheSpritesSize) {
         view->onLoadRefNormalRequest();
         const cv::Mat& now = nmapManagerInstance.refNormalMap;
         if (c.accepted) {
-            EXPECT_TRUE(port.shown.empty());
+            EXPECT_TRUE(port.of(Kind::Message).empty());
             EXPECT_EQ(now.size(), previous.size());
             EXPECT_FALSE(sameMatrix(now, previous));
         } else {
