@@ -403,7 +403,12 @@ TEST_F(ArtistSession, CreateShapeSaveReopenRecordExportAndQuit) {
     ASSERT_EQ(window->pageBook->GetSelection(), 0);
     frames(window->startView, 2);
     const std::string other = work.file("other.NormProj");
+    // Saving keeps the changes marked, so the switch asks; just saved, the artist says No.
+    port.answers = {wxID_NO};
     createFromStartScreen(work.file("other"), writeSprite("other.png", 40));
+    ASSERT_EQ(port.of(ScriptedPort::Kind::Message).size(), 1u);
+    EXPECT_EQ(port.of(ScriptedPort::Kind::Message)[0].caption, "Save Changes");
+    port.shown.clear();
     ASSERT_EQ(NMapTools::currentProjectPath, other);
     ASSERT_EQ(window->fileHistory->GetCount(), 2u);
     EXPECT_EQ(window->fileHistory->GetHistoryFile(1).utf8_string(), project);
