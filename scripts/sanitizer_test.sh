@@ -25,7 +25,7 @@ cd build-asan
 # The library tests in parallel, then the module and window tests one at a time: several
 # instrumented views repainting at once starve each other's event loops.
 xvfb-run -a -s "-screen 0 1280x1024x24" env LD_PRELOAD="$driver" \
-  ctest --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2 -E '^animation_fuzz$' \
+  ctest --output-on-failure -j"$jobs" --timeout 300 -E '^animation_fuzz$' \
   -LE gui
 xvfb-run -a -s "-screen 0 1280x1024x24" env LD_PRELOAD="$driver" \
-  ctest --output-on-failure -j1 --timeout 300 --repeat until-pass:2 -L gui
+  ctest --output-on-failure -j1 --timeout 300 -L gui

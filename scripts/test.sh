@@ -7,9 +7,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 cd build
-# A test that hangs fails after five minutes; a failed test is run once more before it counts, so
-# a rare start-up race of the display server does not fail the run.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" --timeout 300 \
-  --repeat until-pass:2
+# A test that hangs fails after five minutes; every test runs once and a failure counts.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" --timeout 300
 # The same tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
 bash ../scripts/sanitizer_test.sh

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -52,7 +52,8 @@ const char* const kCurrentAppcast =
     "length=\"0\" type=\"application/octet-stream\"/></item>\n"
     "</channel></rss>\n";
 
-// A child process started with posix_spawn; killed and reaped when still running at the end.
+// A child process that dies with the test process; killed and reaped when still running at the
+// end.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -74,19 +75,29 @@ public:
         args.push_back(nullptr);
         for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
         env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
-        if (!logPath.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            // Only async-signal-safe calls from here on. The child dies with the test process,
+            // even when that is killed (a hung test's timeout) and no destructor runs.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            if (closeInChild >= 0) close(closeInChild);
+            if (!logPath.empty()) {
+                const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (log < 0) _exit(127);
+                dup2(log, 1);
+                dup2(log, 2);
+                if (log > 2) close(log);
+            }
+            execve(args[0], args.data(), env.data());
+            _exit(127);
         }
-        const int result = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0) pid_ = -1;
-        return result == 0;
+        return true;
     }
+
+    pid_t pid() const { return pid_; }
 
     bool running() const { return pid_ > 0 && !exited_; }
 
@@ -327,6 +338,45 @@ long countIn(const wxImage& image, int x0, int y0, int x1, int y1,
 }
 
 }  // namespace
+
+// True when the process is gone or only a zombie is left of it.
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return text.empty() || close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+}
+
+TEST(ProgramRun, HelpersDieWhenTheTestProcessIsKilled) {
+    // A stand-in for a test process that a timeout kills: its helper must not outlive it.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(fds[0]);
+        ChildProcess helper;
+        pid_t pid = helper.start({"/bin/sleep", "600"}, PrivateXServer::currentEnvironment())
+                        ? helper.pid()
+                        : -1;
+        if (write(fds[1], &pid, sizeof pid) != sizeof pid) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(fds[1]);
+    pid_t helper = -1;
+    const bool received = read(fds[0], &helper, sizeof helper) == sizeof helper;
+    close(fds[0]);
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    ASSERT_TRUE(received && helper > 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!processEnded(helper) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool ended = processEnded(helper);
+    if (!ended) kill(helper, SIGKILL);
+    EXPECT_TRUE(ended) << "the helper outlived the killed test process";
+}
 
 TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     PrivateXServer server;
