@@ -21,6 +21,8 @@ constexpr long kMaxRedirects = 3;
 constexpr long kConnectTimeoutSeconds = 5;
 constexpr long kTotalTimeoutSeconds = 15;
 
+std::atomic<void (*)()> testHook{nullptr};
+
 struct CheckerState {
     std::mutex mutex;
     std::string company;
@@ -118,6 +120,7 @@ void runCheck(std::string product, std::string version, std::string feed) {
         report.pageAddress = newest.link;
     }
     report.withUi = s.withUi;
+    if (void (*hook)() = testHook.load()) hook();
     if (report.withUi || report.outcome == UpdateReport::Outcome::Newer) deliver(s, report);
     s.running = false;
 }
@@ -182,6 +185,10 @@ void stopUpdateCheck() {
 
 bool updateCheckRunning() {
     return state().running;
+}
+
+void setUpdateCheckTestHook(void (*hook)()) {
+    testHook = hook;
 }
 
 int compareVersions(const std::string& a, const std::string& b) {

@@ -27,6 +27,8 @@
 #include "support/temp_folder.h"
 #include "toolkit/check_box.h"
 #include "toolkit/list_box.h"
+#include "toolkit/message_dialog.h"
+#include "toolkit/screen.h"
 #include "toolkit/slider.h"
 #include "toolkit/text_box.h"
 
@@ -190,6 +192,43 @@ TEST_F(AnimationTest, ParseFailureKeepsThePreviousAnimationAndSaysWhy) {
     EXPECT_TRUE(module->animationPending);
     EXPECT_EQ(module->animationManager, manager);
     EXPECT_EQ(module->messageTitle, "");
+}
+
+TEST_F(AnimationTest, ABrokenFileIsReportedOnceNamingIt) {
+    load(dataFile("clip_range.json"));
+    const auto manager = module->animationManager;
+    std::ifstream source(dataFile("clip_range.json"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(source)),
+                           std::istreambuf_iterator<char>());
+    TempFolder folder;
+    const std::string path = folder.file("truncated.json");
+    std::ofstream(path, std::ios::binary) << text.substr(0, text.size() / 2);
+    const auto messages = [&] {
+        int count = 0;
+        for (panelkit::Widget* child : module->screen->children())
+            if (dynamic_cast<panelkit::MessageDialog*>(child)) ++count;
+        return count;
+    };
+
+    load(path);
+    frame();
+    // Back to Animation Preview through another view, as the view icons do it.
+    module->setViewMode(ViewEditNormalMap);
+    frame();
+    module->setViewMode(ViewAnimationPreview);
+    module->animationPending = true;
+    frame();
+    // An undo, as the window does it.
+    module->texturesDirty = true;
+    if (module->animationManager) module->animationPending = true;
+    frame();
+    frame();
+
+    EXPECT_EQ(messages(), 1);
+    EXPECT_EQ(module->messageTitle, "Invalid Animation");
+    EXPECT_EQ(module->messageText, "The animation file could not be read: " + path + ".");
+    EXPECT_FALSE(module->animationPending);
+    EXPECT_EQ(module->animationManager, manager);
 }
 
 TEST_F(AnimationTest, PreviewAdvancesBySpeedStepAndPosesTheEntity) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "shell/shell_port.h"
@@ -33,6 +34,8 @@ public:
     std::deque<wxString> paths;
     // What browser launches report.
     bool browserResult = true;
+    // Runs once inside the next dialog, while it is open (cleared before it runs).
+    std::function<void()> whileOpen;
 
     std::vector<Shown> shown;
 
@@ -49,4 +52,5 @@ public:
 
 private:
     wxString nextPath();
+    void runWhileOpen();
 };
