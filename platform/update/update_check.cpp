@@ -99,8 +99,8 @@ int transferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+// Called with the mutex held.
 void deliver(CheckerState& s, const UpdateReport& report) {
-    std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.target || !s.handler || s.abort) return;
     UpdateReportHandler handler = s.handler;
     s.target->CallAfter([handler, report]() { handler(report); });
@@ -119,8 +119,11 @@ void runCheck(std::string product, std::string version, std::string feed) {
         report.newestVersion = newest.version;
         report.pageAddress = newest.link;
     }
-    report.withUi = s.withUi;
     if (void (*hook)() = testHook.load()) hook();
+    // One section with startCheck: a dialog request either lands before the flag is read or
+    // finds the check finished and starts its own.
+    std::lock_guard<std::mutex> lock(s.mutex);
+    report.withUi = s.withUi;
     if (report.withUi || report.outcome == UpdateReport::Outcome::Newer) deliver(s, report);
     s.running = false;
 }
