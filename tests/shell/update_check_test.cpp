@@ -203,7 +203,7 @@ TEST_F(ShellUpdateCheck, AReportArrivingDuringAPortDialogIsShownAfterIt) {
         [&] { showMessageBox("Export Failed", "No maps.", wxOK, frame); },
         [&] { shellPort().chooseFile(frame, "Open PNG file", "*.png", wxFD_OPEN); },
         [&] { shellPort().chooseFolder(frame, "Choose Folder", 0); },
-        [&] { shellPort().showAbout(wxAboutDialogInfo()); },
+        [&] { shellPort().showAbout(frame, wxAboutDialogInfo()); },
     };
     for (size_t i = 0; i < std::size(dialogs); ++i) {
         SCOPED_TRACE(i);
