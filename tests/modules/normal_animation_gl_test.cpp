@@ -87,9 +87,9 @@ protected:
         project.reset();
     }
     void frame() { module->update(kWidth, kHeight); }
+    // As the editor view does with the path chosen in its dialog.
     void load(const std::string& path) {
-        module->animationPath = path;
-        module->animationPending = true;
+        module->openAnimation(path);
         testing::internal::CaptureStderr();
         frame();
         stderrText = testing::internal::GetCapturedStderr();
@@ -182,8 +182,9 @@ TEST_F(AnimationTest, ParseFailureKeepsThePreviousAnimationAndSaysWhy) {
         EXPECT_EQ(module->animationEntity, entity);
         EXPECT_EQ(clipItems(), (std::vector<std::string>{"walk", "idle"}));
         EXPECT_EQ(module->messageTitle, "Invalid Animation");
-        EXPECT_EQ(module->messageText.rfind(c.line, 0), 0u) << module->messageText;
+        EXPECT_EQ(module->messageText, "The animation file could not be read: " + path + ".");
         EXPECT_EQ(module->messageCountdown, 1);
+        EXPECT_EQ(stderrText.rfind(c.line, 0), 0u) << stderrText;
     }
 
     // A missing file keeps the request pending and changes nothing.
@@ -229,6 +230,16 @@ TEST_F(AnimationTest, ABrokenFileIsReportedOnceNamingIt) {
     EXPECT_EQ(module->messageText, "The animation file could not be read: " + path + ".");
     EXPECT_FALSE(module->animationPending);
     EXPECT_EQ(module->animationManager, manager);
+
+    // Chosen again in the dialog, it is tried and reported again; mended, it loads.
+    load(path);
+    frame();
+    EXPECT_EQ(messages(), 2);
+    std::ofstream(path, std::ios::binary) << text;
+    load(path);
+    ASSERT_TRUE(module->animationManager);
+    EXPECT_NE(module->animationManager, manager);
+    EXPECT_EQ(messages(), 2);
 }
 
 TEST_F(AnimationTest, PreviewAdvancesBySpeedStepAndPosesTheEntity) {
