@@ -147,6 +147,8 @@ public:
     void raiseSaveFailed();
 
     // Animation preview and recording.
+    // A file the user chose: loaded on the next frame, even when it failed before.
+    void openAnimation(const std::string& path);
     void loadAnimation();
     // The Clips list's callback; runs with the list's lock held.
     void selectClip();
@@ -218,6 +220,8 @@ public:
     // Animation and recording.
     std::string animationPath;
     bool animationPending = false;
+    // The path whose load failed last; later requests for it are dropped until it is chosen again.
+    std::string failedAnimationPath;
     std::shared_ptr<TarviqueModule::TarviqueManager> animationManager;
     renderGeneralTrianglesEntity* animationEntity = nullptr;
     bool recording = false;

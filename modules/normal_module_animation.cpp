@@ -46,16 +46,27 @@ void clearTarget(const std::array<float, 4>& colour) {
 
 }  // namespace
 
+void SXNormalModule::openAnimation(const std::string& path) {
+    animationPath = path;
+    failedAnimationPath.clear();
+    animationPending = true;
+}
+
 void SXNormalModule::loadAnimation() {
     if (!usable() || !renderer) return;
     if (animationPath.empty() || !fileExists(animationPath)) return;
+    // Returning to the preview or undoing must not report the same broken file again.
+    if (animationPath == failedAnimationPath) {
+        animationPending = false;
+        return;
+    }
 
     TarviqueJSONDocument document;
-    std::string errorLine;
     std::shared_ptr<Tarvique> tarvique;
     std::shared_ptr<TarviqueManager> manager;
     std::vector<std::shared_ptr<TarviqueAnimation>> clips;
-    bool built = LoadTarviqueJSONData(animationPath, document, &errorLine);
+    // The runtime writes its own error line to standard error.
+    bool built = LoadTarviqueJSONData(animationPath, document);
     if (built) {
         try {
             tarvique = TarviqueModule::makeSharedTarvique(document);
@@ -63,15 +74,16 @@ void SXNormalModule::loadAnimation() {
             for (const std::string& name : tarvique->clipNames)
                 clips.push_back(std::make_shared<TarviqueAnimation>(document, name));
         } catch (const std::exception& error) {
-            errorLine = std::string("SXNormalModule::loadAnimation() - ERROR! ") + error.what();
-            std::printf("%s\n", errorLine.c_str());
+            std::printf("SXNormalModule::loadAnimation() - ERROR! %s\n", error.what());
             built = false;
         }
     }
     if (!built) {
         document.release();
         animationPending = false;
-        raiseMessage("Invalid Animation", errorLine);
+        failedAnimationPath = animationPath;
+        raiseMessage("Invalid Animation",
+                     "The animation file could not be read: " + animationPath + ".");
         return;
     }
 
@@ -110,6 +122,7 @@ void SXNormalModule::loadAnimation() {
     refreshAnimationTextures();
 
     animationPending = false;
+    failedAnimationPath.clear();
     syncClipRange();
     document.release();
 }

@@ -266,8 +266,7 @@ void WinShadevoxMeshPanel::onOpenAnimationRequest() {
         shellPort().chooseFile(this, _("Open Animation JSON file"), "JSON files (*.json)|*.json",
                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (path.empty()) return;
-    module->animationPending = true;
-    module->animationPath = path.utf8_string();
+    module->openAnimation(path.utf8_string());
 }
 
 void WinShadevoxMeshPanel::onLoadRefNormalRequest() {

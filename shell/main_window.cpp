@@ -140,5 +140,5 @@ void MainWindow::onAbout(wxCommandEvent&) {
     info.SetCopyright(aboutCopyright);
     info.SetLicence(aboutNotice);
     info.SetWebSite(aboutWebSite, aboutWebSite);
-    shellPort().showAbout(info);
+    shellPort().showAbout(this, info);
 }

@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+#include <vector>
+
 #include "platform/update/update_check.h"
 #include "shell/app_info.h"
 #include "shell/settings.h"
@@ -12,6 +14,30 @@ namespace {
 const char* const kCaption = "Check for Updates";
 
 wxWindow* reportWindow = nullptr;
+// Reports that arrived while a port dialog was open; a box beside it could end up behind it.
+std::vector<platform::UpdateReport> heldReports;
+
+void showOrHold(const platform::UpdateReport& report);
+
+void showHeldReports() {
+    std::vector<platform::UpdateReport> held;
+    held.swap(heldReports);
+    for (const platform::UpdateReport& report : held) showOrHold(report);
+}
+
+void showOrHold(const platform::UpdateReport& report) {
+    if (!reportWindow) return;
+    if (shellPort().openDialogs() == 0) {
+        presentUpdateReport(report, reportWindow);
+        return;
+    }
+    heldReports.push_back(report);
+    if (heldReports.size() > 1) return;
+    // Queued, so the code that opened the dialog finishes before the report's box opens.
+    shellPort().whenNoDialogOpen([] {
+        if (reportWindow) reportWindow->CallAfter([] { showHeldReports(); });
+    });
+}
 
 }  // namespace
 
@@ -26,13 +52,12 @@ void checkForUpdates(bool withUI) {
 
 void setUpdateReportWindow(wxWindow* window) {
     reportWindow = window;
+    heldReports.clear();
     if (!window) {
         platform::setUpdateReportHandler(nullptr, nullptr);
         return;
     }
-    platform::setUpdateReportHandler(window, [](const platform::UpdateReport& report) {
-        presentUpdateReport(report, reportWindow);
-    });
+    platform::setUpdateReportHandler(window, showOrHold);
 }
 
 void presentUpdateReport(const platform::UpdateReport& report, wxWindow* parent) {

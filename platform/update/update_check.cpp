@@ -21,6 +21,8 @@ constexpr long kMaxRedirects = 3;
 constexpr long kConnectTimeoutSeconds = 5;
 constexpr long kTotalTimeoutSeconds = 15;
 
+std::atomic<void (*)()> testHook{nullptr};
+
 struct CheckerState {
     std::mutex mutex;
     std::string company;
@@ -97,8 +99,8 @@ int transferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+// Called with the mutex held.
 void deliver(CheckerState& s, const UpdateReport& report) {
-    std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.target || !s.handler || s.abort) return;
     UpdateReportHandler handler = s.handler;
     s.target->CallAfter([handler, report]() { handler(report); });
@@ -117,6 +119,10 @@ void runCheck(std::string product, std::string version, std::string feed) {
         report.newestVersion = newest.version;
         report.pageAddress = newest.link;
     }
+    if (void (*hook)() = testHook.load()) hook();
+    // One section with startCheck: a dialog request either lands before the flag is read or
+    // finds the check finished and starts its own.
+    std::lock_guard<std::mutex> lock(s.mutex);
     report.withUi = s.withUi;
     if (report.withUi || report.outcome == UpdateReport::Outcome::Newer) deliver(s, report);
     s.running = false;
@@ -182,6 +188,10 @@ void stopUpdateCheck() {
 
 bool updateCheckRunning() {
     return state().running;
+}
+
+void setUpdateCheckTestHook(void (*hook)()) {
+    testHook = hook;
 }
 
 int compareVersions(const std::string& a, const std::string& b) {

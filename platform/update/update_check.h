@@ -35,6 +35,8 @@ void setUpdateReportHandler(wxEvtHandler* target, UpdateReportHandler handler);
 void stopUpdateCheck();
 // True while a check's worker runs.
 bool updateCheckRunning();
+// For tests: called on the worker after the feed was fetched, before the report is decided on.
+void setUpdateCheckTestHook(void (*hook)());
 
 // Dot-separated numbers, a missing part counting as 0: negative, 0 or positive like strcmp.
 int compareVersions(const std::string& a, const std::string& b);

@@ -27,6 +27,8 @@
 #include "support/temp_folder.h"
 #include "toolkit/check_box.h"
 #include "toolkit/list_box.h"
+#include "toolkit/message_dialog.h"
+#include "toolkit/screen.h"
 #include "toolkit/slider.h"
 #include "toolkit/text_box.h"
 
@@ -85,9 +87,9 @@ protected:
         project.reset();
     }
     void frame() { module->update(kWidth, kHeight); }
+    // As the editor view does with the path chosen in its dialog.
     void load(const std::string& path) {
-        module->animationPath = path;
-        module->animationPending = true;
+        module->openAnimation(path);
         testing::internal::CaptureStderr();
         frame();
         stderrText = testing::internal::GetCapturedStderr();
@@ -180,8 +182,9 @@ TEST_F(AnimationTest, ParseFailureKeepsThePreviousAnimationAndSaysWhy) {
         EXPECT_EQ(module->animationEntity, entity);
         EXPECT_EQ(clipItems(), (std::vector<std::string>{"walk", "idle"}));
         EXPECT_EQ(module->messageTitle, "Invalid Animation");
-        EXPECT_EQ(module->messageText.rfind(c.line, 0), 0u) << module->messageText;
+        EXPECT_EQ(module->messageText, "The animation file could not be read: " + path + ".");
         EXPECT_EQ(module->messageCountdown, 1);
+        EXPECT_EQ(stderrText.rfind(c.line, 0), 0u) << stderrText;
     }
 
     // A missing file keeps the request pending and changes nothing.
@@ -190,6 +193,53 @@ TEST_F(AnimationTest, ParseFailureKeepsThePreviousAnimationAndSaysWhy) {
     EXPECT_TRUE(module->animationPending);
     EXPECT_EQ(module->animationManager, manager);
     EXPECT_EQ(module->messageTitle, "");
+}
+
+TEST_F(AnimationTest, ABrokenFileIsReportedOnceNamingIt) {
+    load(dataFile("clip_range.json"));
+    const auto manager = module->animationManager;
+    std::ifstream source(dataFile("clip_range.json"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(source)),
+                           std::istreambuf_iterator<char>());
+    TempFolder folder;
+    const std::string path = folder.file("truncated.json");
+    std::ofstream(path, std::ios::binary) << text.substr(0, text.size() / 2);
+    const auto messages = [&] {
+        int count = 0;
+        for (panelkit::Widget* child : module->screen->children())
+            if (dynamic_cast<panelkit::MessageDialog*>(child)) ++count;
+        return count;
+    };
+
+    load(path);
+    frame();
+    // Back to Animation Preview through another view, as the view icons do it.
+    module->setViewMode(ViewEditNormalMap);
+    frame();
+    module->setViewMode(ViewAnimationPreview);
+    module->animationPending = true;
+    frame();
+    // An undo, as the window does it.
+    module->texturesDirty = true;
+    if (module->animationManager) module->animationPending = true;
+    frame();
+    frame();
+
+    EXPECT_EQ(messages(), 1);
+    EXPECT_EQ(module->messageTitle, "Invalid Animation");
+    EXPECT_EQ(module->messageText, "The animation file could not be read: " + path + ".");
+    EXPECT_FALSE(module->animationPending);
+    EXPECT_EQ(module->animationManager, manager);
+
+    // Chosen again in the dialog, it is tried and reported again; mended, it loads.
+    load(path);
+    frame();
+    EXPECT_EQ(messages(), 2);
+    std::ofstream(path, std::ios::binary) << text;
+    load(path);
+    ASSERT_TRUE(module->animationManager);
+    EXPECT_NE(module->animationManager, manager);
+    EXPECT_EQ(messages(), 2);
 }
 
 TEST_F(AnimationTest, PreviewAdvancesBySpeedStepAndPosesTheEntity) {

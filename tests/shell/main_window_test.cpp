@@ -126,6 +126,14 @@ TEST_F(MainWindowTest, MenusCarryTheirLabelsAndAccelerators) {
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItems()[0]->GetId(), wxID_ABOUT);
 }
 
+TEST_F(MainWindowTest, AboutGoesThroughThePortOverTheWindow) {
+    runMenu(wxID_ABOUT);
+    const std::vector<ScriptedPort::Shown> about = port.of(ScriptedPort::Kind::About);
+    ASSERT_EQ(about.size(), 1u);
+    EXPECT_EQ(about[0].parent, window);
+    EXPECT_EQ(about[0].caption, "Velluma");
+}
+
 TEST_F(MainWindowTest, CreatingFromTheStartScreenOpensTheEditorWithTheLitSprite) {
     const std::string sprite = writeSprite("sprite.png", 96);
     const std::string folder = createThroughStartScreen(work.file("first"), sprite);

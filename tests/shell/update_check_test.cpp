@@ -3,12 +3,14 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "shell/settings.h"
@@ -182,4 +184,45 @@ TEST_F(ShellUpdateCheck, UnreachableFeedSpeaksOnlyWhenAsked) {
     ASSERT_EQ(port.of(Kind::Message).size(), 1u);
     EXPECT_EQ(port.of(Kind::Message)[0].text, "The update feed could not be read.");
     EXPECT_TRUE(port.of(Kind::Browser).empty());
+}
+
+TEST_F(ShellUpdateCheck, AReportArrivingDuringAPortDialogIsShownAfterIt) {
+    LoopbackHttpServer server([](const std::string&) {
+        LoopbackHttpServer::Response response;
+        response.body = appcast("1.09", "https://velluma.app/109/");
+        return response;
+    });
+    useFeed(server.url("/appcast.xml"));
+    auto updateBoxes = [&] {
+        std::vector<ScriptedPort::Shown> boxes;
+        for (const ScriptedPort::Shown& box : port.of(Kind::Message))
+            if (box.caption == "Check for Updates") boxes.push_back(box);
+        return boxes;
+    };
+    const std::function<void()> dialogs[] = {
+        [&] { showMessageBox("Export Failed", "No maps.", wxOK, frame); },
+        [&] { shellPort().chooseFile(frame, "Open PNG file", "*.png", wxFD_OPEN); },
+        [&] { shellPort().chooseFolder(frame, "Choose Folder", 0); },
+        [&] { shellPort().showAbout(frame, wxAboutDialogInfo()); },
+    };
+    for (size_t i = 0; i < std::size(dialogs); ++i) {
+        SCOPED_TRACE(i);
+        port.shown.clear();
+        checkForUpdates(true);
+        for (int turn = 0; turn < 2000 && platform::updateCheckRunning(); ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(platform::updateCheckRunning());
+        size_t shownWhileOpen = 0;
+        port.whileOpen = [&] {
+            for (int turn = 0; turn < 5; ++turn) pumpEvents();
+            shownWhileOpen = updateBoxes().size();
+        };
+        dialogs[i]();
+        EXPECT_EQ(shownWhileOpen, 0u);
+        for (int turn = 0; turn < 5; ++turn) pumpEvents();
+        const std::vector<ScriptedPort::Shown> boxes = updateBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Velluma 1.09 is the newest version.");
+        EXPECT_EQ(boxes[0].parent, frame);
+    }
 }

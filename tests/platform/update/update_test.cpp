@@ -215,6 +215,7 @@ protected:
                                          [this](const UpdateReport& r) { reports.push_back(r); });
     }
     void TearDown() override {
+        platform::setUpdateCheckTestHook(nullptr);
         platform::stopUpdateCheck();
         platform::setUpdateReportHandler(nullptr, nullptr);
     }
@@ -304,6 +305,22 @@ TEST_F(UpdateChecker, OneCheckAtATimeAndADialogRequestMakesItSpeak) {
     platform::checkUpdateWithUi();
     platform::checkUpdateWithoutUi();
     release = true;
+    finish();
+    EXPECT_EQ(server.requests(), 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].outcome, UpdateReport::Outcome::Current);
+    EXPECT_TRUE(reports[0].withUi);
+}
+
+TEST_F(UpdateChecker, ADialogRequestAtTheSilentChecksDecisionIsShown) {
+    LoopbackHttpServer server([](const std::string&) {
+        LoopbackHttpServer::Response response;
+        response.body = appcast(enclosureItem("1.09", "https://v/"));
+        return response;
+    });
+    platform::setUpdateFeedAddress(server.url("/feed"));
+    platform::setUpdateCheckTestHook([] { platform::checkUpdateWithUi(); });
+    platform::checkUpdateWithoutUi();
     finish();
     EXPECT_EQ(server.requests(), 1);
     ASSERT_EQ(reports.size(), 1u);

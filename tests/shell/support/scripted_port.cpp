@@ -33,11 +33,19 @@ std::vector<ScriptedPort::Shown> ScriptedPort::of(Kind kind) const {
     return result;
 }
 
-int ScriptedPort::showMessage(const PortMessage& message) {
+void ScriptedPort::runWhileOpen() {
+    if (!whileOpen) return;
+    std::function<void()> run = std::move(whileOpen);
+    whileOpen = nullptr;
+    run();
+}
+
+int ScriptedPort::runMessage(const PortMessage& message) {
     Shown box = entry(Kind::Message, message.caption, message.text, message.style, message.parent);
     box.yesLabel = message.yesLabel;
     box.noLabel = message.noLabel;
     shown.push_back(box);
+    runWhileOpen();
     if (!answers.empty()) {
         int answer = answers.front();
         answers.pop_front();
@@ -55,21 +63,24 @@ wxString ScriptedPort::nextPath() {
     return path;
 }
 
-wxString ScriptedPort::chooseFile(wxWindow* parent, const wxString& message,
-                                  const wxString& wildcard, long style) {
+wxString ScriptedPort::runFileDialog(wxWindow* parent, const wxString& message,
+                                     const wxString& wildcard, long style) {
     shown.push_back(entry(Kind::File, message, wildcard, style, parent));
+    runWhileOpen();
     return nextPath();
 }
 
-wxString ScriptedPort::chooseFolder(wxWindow* parent, const wxString& message, long style) {
+wxString ScriptedPort::runFolderDialog(wxWindow* parent, const wxString& message, long style) {
     shown.push_back(entry(Kind::Folder, message, wxString(), style, parent));
+    runWhileOpen();
     return nextPath();
 }
 
-void ScriptedPort::showAbout(const wxAboutDialogInfo& info) {
-    Shown about = entry(Kind::About, info.GetName(), info.GetVersion());
+void ScriptedPort::runAbout(wxWindow* parent, const wxAboutDialogInfo& info) {
+    Shown about = entry(Kind::About, info.GetName(), info.GetVersion(), 0, parent);
     about.about = info;
     shown.push_back(about);
+    runWhileOpen();
 }
 
 bool ScriptedPort::openBrowser(const wxString& url) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "shell/shell_port.h"
@@ -33,20 +34,25 @@ public:
     std::deque<wxString> paths;
     // What browser launches report.
     bool browserResult = true;
+    // Runs once inside the next dialog, while it counts as open (cleared before it runs).
+    std::function<void()> whileOpen;
 
     std::vector<Shown> shown;
 
     // The entries of one kind, in order.
     std::vector<Shown> of(Kind kind) const;
 
-    int showMessage(const PortMessage& message) override;
-    wxString chooseFile(wxWindow* parent, const wxString& message, const wxString& wildcard,
-                        long style) override;
-    wxString chooseFolder(wxWindow* parent, const wxString& message, long style) override;
-    void showAbout(const wxAboutDialogInfo& info) override;
     bool openBrowser(const wxString& url) override;
     void exitProcess(int code) override;
 
+protected:
+    int runMessage(const PortMessage& message) override;
+    wxString runFileDialog(wxWindow* parent, const wxString& message, const wxString& wildcard,
+                           long style) override;
+    wxString runFolderDialog(wxWindow* parent, const wxString& message, long style) override;
+    void runAbout(wxWindow* parent, const wxAboutDialogInfo& info) override;
+
 private:
     wxString nextPath();
+    void runWhileOpen();
 };
