@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,24 +151,36 @@ enum class Desktop { Plain, Openbox };
 class MenuShortcutsTest : public ShellFixture, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
-        if (GetParam() == Desktop::Openbox) {
-            WindowManagerCheck check;
-            ASSERT_TRUE(check.display);
-            // A manager that ran before may have left the property behind.
-            check.clear();
-            setenv("HOME", home.path().c_str(), 1);
-            ASSERT_TRUE(windowManager.start({"/usr/bin/openbox", "--sm-disable"}));
-            const auto deadline = Clock::now() + std::chrono::seconds(30);
-            while (!check.present() && windowManager.running() && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_TRUE(check.present()) << "openbox did not take the display";
-        }
+        // One window manager for all the tests that want one: GTK goes on believing what an
+        // earlier manager on the display offered, and a window may then never be drawn.
+        if (GetParam() == Desktop::Openbox)
+            ASSERT_TRUE(startWindowManager()) << "openbox did not take the display";
+        else
+            stopWindowManager();
         ShellFixture::SetUp();
     }
 
-    void TearDown() override {
-        ShellFixture::TearDown();
-        windowManager.stop();
+    static void TearDownTestSuite() { stopWindowManager(); }
+
+    static bool startWindowManager() {
+        if (windowManager && windowManager->running()) return true;
+        WindowManagerCheck check;
+        if (!check.display) return false;
+        // A manager that ran before may have left the property behind.
+        check.clear();
+        windowManagerHome = std::make_unique<TempFolder>();
+        setenv("HOME", windowManagerHome->path().c_str(), 1);
+        windowManager = std::make_unique<ChildProgram>();
+        if (!windowManager->start({"/usr/bin/openbox", "--sm-disable"})) return false;
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!check.present() && windowManager->running() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return check.present();
+    }
+
+    static void stopWindowManager() {
+        windowManager.reset();
+        windowManagerHome.reset();
     }
 
     // The view under the pointer with the keyboard focus in the frame: the pointer leaves the
@@ -175,7 +188,6 @@ protected:
     void focusView(WinBaseGLPanel* view) {
         window->Raise();
         simulator.MouseMove(1275, 1019);
-        pumpUntil([] { return false; }, 20);
         const wxSize size = view->GetClientSize();
         simulator.MouseMove(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
         ASSERT_TRUE(pumpUntil([&] { return window->IsActive() && wxWindow::FindFocus() == view; }))
@@ -219,9 +231,13 @@ protected:
         return true;
     }
 
-    ChildProgram windowManager;
+    static std::unique_ptr<ChildProgram> windowManager;
+    static std::unique_ptr<TempFolder> windowManagerHome;
     wxUIActionSimulator simulator;
 };
+
+std::unique_ptr<ChildProgram> MenuShortcutsTest::windowManager;
+std::unique_ptr<TempFolder> MenuShortcutsTest::windowManagerHome;
 
 TEST_P(MenuShortcutsTest, SaveRewritesTheDataFilesRightAfterOpenRecent) {
     const std::string folder = makeProject("recent");
@@ -324,11 +340,9 @@ TEST_P(MenuShortcutsTest, OpenAndSaveOnlyOnTheEditorPage) {
     EXPECT_EQ(dialog.parent, window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, MenuShortcutsTest,
-                         ::testing::Values(Desktop::Plain, Desktop::Openbox),
-                         [](const ::testing::TestParamInfo<Desktop>& info) {
-                             return info.param == Desktop::Plain ? "Plain" : "Openbox";
-                         });
+// Two suites, so that all the tests without a window manager run before it starts.
+INSTANTIATE_TEST_SUITE_P(Plain, MenuShortcutsTest, ::testing::Values(Desktop::Plain));
+INSTANTIATE_TEST_SUITE_P(Openbox, MenuShortcutsTest, ::testing::Values(Desktop::Openbox));
 
 }  // namespace
 
