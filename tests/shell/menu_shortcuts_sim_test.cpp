@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +73,10 @@ public:
         return pid_ > 0;
     }
 
-    bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool running() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = -1;
+        return pid_ > 0;
+    }
 
     void stop() {
         if (pid_ <= 0) return;
@@ -148,11 +152,15 @@ std::string readBytes(const std::string& path) {
 
 enum class Desktop { Plain, Openbox };
 
+void PrintTo(Desktop desktop, std::ostream* out) {
+    *out << (desktop == Desktop::Plain ? "plain" : "openbox");
+}
+
 class MenuShortcutsTest : public ShellFixture, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
-        // One window manager for all the tests that want one: GTK goes on believing what an
-        // earlier manager on the display offered, and a window may then never be drawn.
+        // One window manager for all the tests that want one: once a manager has been replaced
+        // on the display, GTK at times never draws the next window.
         if (GetParam() == Desktop::Openbox)
             ASSERT_TRUE(startWindowManager()) << "openbox did not take the display";
         else
