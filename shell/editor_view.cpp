@@ -237,13 +237,7 @@ void WinShadevoxMeshPanel::onMouseWheel(wxMouseEvent& event) {
 
 void WinShadevoxMeshPanel::onKeyDown(wxKeyEvent& event) {
     std::lock_guard<std::mutex> lock(panelMutex);
-    if (!module || !module->screen) return;
-    const ToolkitKeyInput input = mapKeyDown(KeyView::Editor, event.GetKeyCode(), event.ShiftDown(),
-                                             event.RawControlDown(), event.AltDown());
-    if (input.kind == ToolkitKeyInput::Key)
-        module->screen->keyCallbackEvent(input.key, input.modifiers);
-    else if (input.kind == ToolkitKeyInput::Character)
-        module->screen->charCallbackEvent(input.codePoint);
+    forwardKeyDown(event, KeyView::Editor, module ? module->screen : nullptr);
 }
 
 void WinShadevoxMeshPanel::onKeyUp(wxKeyEvent&) {

@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 
+#include "toolkit/screen.h"
+
 namespace {
 
 wxGLAttributes canvasAttributes(int samples) {
@@ -51,6 +53,19 @@ WinBaseGLPanel::~WinBaseGLPanel() {
 
 void WinBaseGLPanel::onMouseEnter(wxMouseEvent&) {
     SetFocus();
+}
+
+void WinBaseGLPanel::forwardKeyDown(wxKeyEvent& event, KeyView view, panelkit::ScreenX* screen) {
+    const bool control = event.RawControlDown(), alt = event.AltDown();
+    const ToolkitKeyInput input =
+        screen ? mapKeyDown(view, event.GetKeyCode(), event.ShiftDown(), control, alt)
+               : ToolkitKeyInput();
+    if (input.kind == ToolkitKeyInput::Key)
+        screen->keyCallbackEvent(input.key, input.modifiers);
+    else if (input.kind == ToolkitKeyInput::Character)
+        screen->charCallbackEvent(input.codePoint);
+    else if (control || alt)
+        event.Skip();
 }
 
 void WinBaseGLPanel::onSize(wxSizeEvent& event) {

@@ -8,6 +8,12 @@
 #include <memory>
 #include <mutex>
 
+#include "shell/input_mapping.h"
+
+namespace panelkit {
+class ScreenX;
+}
+
 // The pixel format with the most samples the display offers (16, 8, 4, then none): RGBA,
 // double-buffered, 16-bit depth.
 wxGLAttributes chooseGLCanvasAttributes();
@@ -31,6 +37,10 @@ public:
     virtual void onMouseLeave(wxMouseEvent&) {}
     virtual void onKeyDown(wxKeyEvent&) {}
     virtual void onKeyUp(wxKeyEvent&) {}
+
+    // Hands a key-down to the toolkit screen (none yet: null). A Ctrl or Alt combination that it
+    // does not take is skipped: the frame tries its menu shortcuts only on unprocessed keys.
+    static void forwardKeyDown(wxKeyEvent& event, KeyView view, panelkit::ScreenX* screen);
 
     void onPaint(wxPaintEvent& event);
     void onSize(wxSizeEvent& event);

@@ -73,7 +73,8 @@ void MainWindow::buildMenuBar() {
         if (entry.slot) this->*entry.slot = item;
     }
     SetMenuBar(menuBar);
-    Bind(wxEVT_MENU_OPEN, &MainWindow::onMenuOpen, this);
+    for (wxMenuItem* item : {undoItem, redoItem, exportItem, openItem, saveItem, wizardItem})
+        Bind(wxEVT_UPDATE_UI, &MainWindow::onUpdateProjectItem, this, item->GetId());
 }
 
 void MainWindow::buildPages() {
@@ -110,17 +111,12 @@ void MainWindow::showPage(int page) {
     activatePage(page);
 }
 
-void MainWindow::onMenuOpen(wxMenuEvent& event) {
-    const int page = pageBook->GetSelection();
-    if (page == 0 || page == 1) {
-        for (wxMenuItem* item : {undoItem, redoItem, exportItem, openItem, saveItem, wizardItem})
-            if (item) item->Enable(page == 1);
-    }
-    event.Skip();
+void MainWindow::onUpdateProjectItem(wxUpdateUIEvent& event) {
+    event.Enable(pageBook && pageBook->GetSelection() == 1 && !capturing());
 }
 
 bool MainWindow::capturing() const {
-    const SXNormalModule* module = editorView->module;
+    const SXNormalModule* module = editorView ? editorView->module : nullptr;
     return module && (module->recording || module->recordRequestPending);
 }
 

@@ -8,9 +8,9 @@
 
 class wxFileHistory;
 class wxMenu;
-class wxMenuEvent;
 class wxMenuItem;
 class wxSimplebook;
+class wxUpdateUIEvent;
 class WinShadevoxMainMenu;
 class WinShadevoxMeshPanel;
 class shadeVoxWizardDialog;
@@ -29,7 +29,10 @@ public:
     void activatePage(int page);
     // Selects the page, then activates it.
     void showPage(int page);
-    void onMenuOpen(wxMenuEvent& event);
+    // Enables a project item (open, save, export, undo, redo, wizard) only while the editor page
+    // is shown and no capture runs. wxGTK asks before a menu shows and before an accelerator acts,
+    // and a disabled item's accelerator does nothing.
+    void onUpdateProjectItem(wxUpdateUIEvent& event);
     void runUpdateCheck(bool withUI);
     void onCheckForUpdates(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);

@@ -72,13 +72,7 @@ void WinShadevoxMainMenu::onMouseLeave(wxMouseEvent&) {
 
 void WinShadevoxMainMenu::onKeyDown(wxKeyEvent& event) {
     std::lock_guard<std::mutex> lock(panelMutex);
-    if (!module || !module->screen) return;
-    const ToolkitKeyInput input = mapKeyDown(KeyView::Start, event.GetKeyCode(), event.ShiftDown(),
-                                             event.RawControlDown(), event.AltDown());
-    if (input.kind == ToolkitKeyInput::Key)
-        module->screen->keyCallbackEvent(input.key, input.modifiers);
-    else if (input.kind == ToolkitKeyInput::Character)
-        module->screen->charCallbackEvent(input.codePoint);
+    forwardKeyDown(event, KeyView::Start, module ? module->screen : nullptr);
 }
 
 void WinShadevoxMainMenu::onKeyUp(wxKeyEvent&) {

@@ -61,25 +61,39 @@ TEST_F(MainWindowTest, OpensFittedAndCentredWithTheStartScreenDrawn) {
     EXPECT_GT(litPixels(frame), frame.GetWidth() * frame.GetHeight() / 50);
 }
 
-TEST_F(MainWindowTest, MenuOpeningEnablesTheProjectItemsOnlyOnTheEditorPage) {
+TEST_F(MainWindowTest, ProjectItemsAreEnabledOnlyOnTheEditorPageOutsideACapture) {
+    ASSERT_FALSE(makeProject("items").empty());
+    ASSERT_TRUE(openEditor());
+    SXNormalModule& module = *window->editorView->module;
     const wxMenuItem* project[] = {window->undoItem, window->redoItem, window->exportItem,
                                    window->openItem, window->saveItem, window->wizardItem};
     const int always[] = {wxID_EXIT, wxID_ABOUT, window->updateItem->GetId()};
-    for (const wxMenuItem* item : project) EXPECT_TRUE(item->IsEnabled()) << "before any opening";
 
     const struct {
         int page;
+        bool recording, recordPending;
         bool enabled;
-    } kCases[] = {{0, false}, {1, true}, {0, false}};
+    } kCases[] = {{0, false, false, false}, {1, false, false, true}, {1, true, false, false},
+                  {1, false, true, false},  {1, false, false, true}, {0, false, false, false}};
     for (const auto& c : kCases) {
         window->showPage(c.page);
-        wxMenuEvent opening(wxEVT_MENU_OPEN, wxID_ANY, window->GetMenuBar()->GetMenu(0));
-        window->GetEventHandler()->ProcessEvent(opening);
+        module.recording = c.recording;
+        module.recordRequestPending = c.recordPending;
+        // Each menu opening updates its items, as wxGTK's does (and each accelerator before it
+        // acts); no frame is drawn here, so the pending capture does not start.
+        wxMenuBar* bar = window->GetMenuBar();
+        for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+            wxMenuEvent opening(wxEVT_MENU_OPEN, wxID_ANY, bar->GetMenu(m));
+            window->GetEventHandler()->ProcessEvent(opening);
+        }
         for (const wxMenuItem* item : project)
             EXPECT_EQ(item->IsEnabled(), c.enabled)
-                << item->GetItemLabelText() << " page " << c.page;
+                << item->GetItemLabelText() << " page " << c.page << " recording " << c.recording
+                << " pending " << c.recordPending;
         for (int id : always) EXPECT_TRUE(window->GetMenuBar()->IsEnabled(id));
     }
+    module.recording = false;
+    module.recordRequestPending = false;
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirLabelsAndAccelerators) {

@@ -143,7 +143,7 @@ TEST_F(ProjectCommandsTest, SaveThatCannotWriteSaysSo) {
 }
 
 TEST_F(ProjectCommandsTest, WithoutAProjectSaveExportUndoAndRedoDoNothing) {
-    // Before any menu was opened the accelerators reach these handlers on the start page.
+    // The commands themselves, whatever enables their items.
     const fs::path before = fs::current_path();
     const std::set<std::string> files = filesIn(before.string());
     for (wxMenuItem* item :

@@ -28,6 +28,8 @@ void ShellFixture::SetUp() {
     const std::string config = home.file(".config");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     wxFileName::Mkdir(config, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    // GTK records every file-history entry in its recently-used list there.
+    wxFileName::Mkdir(home.file(".local/share"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     std::ofstream(platform::joinPath(config, "SHADEVOX_TRAVO_APP.conf"))
         << "UpdateFeed=http://127.0.0.1:9/appcast.xml\n"
         << "DocumentationPage=http://127.0.0.1:9/docs/\n";
@@ -59,8 +61,9 @@ void ShellFixture::pumpOnce() {
     wxTheApp->ProcessIdle();
 }
 
-bool ShellFixture::pumpUntil(const std::function<bool()>& done, int maxTurns) {
-    for (int turn = 0; turn < maxTurns; ++turn) {
+bool ShellFixture::pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         pumpOnce();
     }

@@ -4,6 +4,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,8 +25,11 @@ protected:
 
     // Dispatches one event (or waits a little), then the queued calls and idle handling.
     void pumpOnce();
-    // Runs event-loop turns until done() holds; false when it never did within maxTurns.
-    bool pumpUntil(const std::function<bool()>& done, int maxTurns = 3000);
+    // Runs event-loop turns until done() holds; false when it never did within the limit. A
+    // time limit, not a count of turns: the views' 1 ms timers make turns short while a busy
+    // machine (or a window manager still starting) can take long to show a window.
+    bool pumpUntil(const std::function<bool()>& done,
+                   std::chrono::seconds limit = std::chrono::seconds(30));
     // Waits until the view has drawn count more frames.
     bool pumpFrames(WinBaseGLPanel* view, int count = 3);
     // The view's last frame, read from its front buffer.
