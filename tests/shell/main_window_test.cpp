@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -17,6 +18,7 @@
 #include "shell/start_view.h"
 #include "shell/window_size.h"
 #include "support/shell_fixture.h"
+#include "support/window_capture.h"
 
 namespace {
 
@@ -146,6 +148,27 @@ TEST_F(MainWindowTest, AboutGoesThroughThePortOverTheWindow) {
     ASSERT_EQ(about.size(), 1u);
     EXPECT_EQ(about[0].parent, window);
     EXPECT_EQ(about[0].caption, "Velluma");
+}
+
+// The real box: modal and owned by the frame, so a later report opens on top of it.
+TEST_F(MainWindowTest, TheRealAboutBoxIsModalOverTheWindow) {
+    setShellPort(nullptr);
+    bool seen = false;
+    std::string capture;
+    window->CallAfter([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            wxDialog* dialog = wxDynamicCast(top, wxDialog);
+            if (!dialog || !dialog->IsModal()) continue;
+            seen = true;
+            EXPECT_EQ(dialog->GetParent(), window);
+            capture = saveWindowCapture(dialog, "about_box");
+            dialog->EndModal(wxID_OK);
+        }
+    });
+    runMenu(wxID_ABOUT);
+    setShellPort(&port);
+    EXPECT_TRUE(pumpUntil([&] { return seen; }));
+    EXPECT_FALSE(capture.empty());
 }
 
 TEST_F(MainWindowTest, CreatingFromTheStartScreenOpensTheEditorWithTheLitSprite) {
