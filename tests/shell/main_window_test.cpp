@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, TheRealAboutBoxIsModalOverTheWindow) {
     std::string capture;
     window->CallAfter([&] {
         for (wxWindow* top : wxTopLevelWindows) {
-            wxDialog* dialog = wxDynamicCast(top, wxDialog);
+            wxDialog* dialog = dynamic_cast<wxDialog*>(top);
             if (!dialog || !dialog->IsModal()) continue;
             seen = true;
             EXPECT_EQ(dialog->GetParent(), window);
