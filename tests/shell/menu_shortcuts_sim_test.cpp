@@ -3,7 +3,6 @@
 // window manager.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -32,6 +31,7 @@
 #include "shell/editor_view.h"
 #include "shell/main_window.h"
 #include "shell/start_view.h"
+#include "support/display_name.h"
 #include "support/shell_fixture.h"
 #include "toolkit/text_box.h"
 
@@ -105,19 +105,9 @@ std::string startXServer(ChildProgram& server) {
                                        "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                                       fds[0]);
     close(fds[1]);
-    std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
-        pollfd readable{fds[0], POLLIN, 0};
-        if (poll(&readable, 1, 100) <= 0) continue;
-        char buffer[32];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
+    const std::string name = started ? readDisplayName(fds[0], std::chrono::seconds(30)) : "";
     close(fds[0]);
-    if (number.find('\n') == std::string::npos) return "";
-    return ":" + number.substr(0, number.find('\n'));
+    return name;
 }
 
 // The root window property by which a window manager says it has taken the display.

@@ -3,7 +3,6 @@
 // closes it as a window manager would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/display_name.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_folder.h"
 #include "support/window_capture.h"
@@ -157,19 +157,9 @@ public:
         // Its output goes to /dev/null: a server left behind must not hold the test's output open.
         const bool started = server_.start(argv, currentEnvironment(), "/dev/null", fds[0]);
         close(fds[1]);
-        std::string number;
-        const auto deadline = Clock::now() + std::chrono::seconds(15);
-        while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd readable{fds[0], POLLIN, 0};
-            if (poll(&readable, 1, 100) <= 0) continue;
-            char buffer[32];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            number.append(buffer, static_cast<size_t>(n));
-        }
+        name_ = started ? readDisplayName(fds[0], std::chrono::seconds(15)) : "";
         close(fds[0]);
-        if (number.find('\n') == std::string::npos) return false;
-        name_ = ":" + number.substr(0, number.find('\n'));
+        if (name_.empty()) return false;
         XSetErrorHandler(countXError);
         display_ = XOpenDisplay(name_.c_str());
         return display_ != nullptr;

@@ -24,14 +24,6 @@ using NMapTools::nmapManagerInstance;
 
 namespace {
 
-bool sameMatrix(const cv::Mat& a, const cv::Mat& b) {
-    if (a.size() != b.size() || a.type() != b.type()) return false;
-    if (a.empty()) return true;
-    cv::Mat difference;
-    cv::compare(a.reshape(1), b.reshape(1), difference, cv::CMP_NE);
-    return cv::countNonZero(difference) == 0;
-}
-
 std::set<std::string> filesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))

@@ -30,14 +30,6 @@ using Kind = ScriptedPort::Kind;
 
 namespace {
 
-bool sameMatrix(const cv::Mat& a, const cv::Mat& b) {
-    if (a.size() != b.size() || a.type() != b.type()) return false;
-    if (a.empty()) return true;
-    cv::Mat difference;
-    cv::compare(a.reshape(1), b.reshape(1), difference, cv::CMP_NE);
-    return cv::countNonZero(difference) == 0;
-}
-
 // Every map of the engine, cloned.
 std::vector<cv::Mat> engineMaps(const NMapTools::nmapManager& engine) {
     std::vector<cv::Mat> maps = {engine.depthMap.clone(), engine.textureMap.clone(),

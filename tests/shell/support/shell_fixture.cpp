@@ -21,6 +21,14 @@
 #include "shell/main_window.h"
 #include "shell/start_view.h"
 
+bool sameMatrix(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type()) return false;
+    if (a.empty()) return true;
+    cv::Mat difference;
+    cv::compare(a.reshape(1), b.reshape(1), difference, cv::CMP_NE);
+    return cv::countNonZero(difference) == 0;
+}
+
 void ShellFixture::SetUp() {
     eventLoop = std::make_unique<wxGUIEventLoop>();
     activator = std::make_unique<wxEventLoopActivator>(eventLoop.get());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 
 #include "support/scripted_port.h"
@@ -15,6 +16,9 @@
 class MainWindow;
 class WinBaseGLPanel;
 class wxButton;
+
+// Same size, type and every element.
+bool sameMatrix(const cv::Mat& a, const cv::Mat& b);
 
 // A main window under test: a temporary home whose configuration names a feed on the loopback
 // address where nothing listens, the scripted port, and a fresh engine.
