@@ -29,7 +29,7 @@ protected:
 
 // Turns the listed temporary frames (recordFrameFiles) into the chosen output on one worker
 // thread and reports its progress through atomic fields.
-class WinVideoRecordHelper : public SXVideoOutputHelper {
+class WinVideoRecordHelper final : public SXVideoOutputHelper {
 public:
     // Format codes.
     static constexpr int kFormatNone = -1;

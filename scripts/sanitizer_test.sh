@@ -19,7 +19,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DVELLUMA_BUILD_BENCH=OFF -DVELLUMA_BUILD_GUI_TESTS=ON
+  -DVELLUMA_BUILD_BENCH=OFF -DVELLUMA_BUILD_GUI_TESTS=ON -DVELLUMA_WERROR=ON
 cmake --build build-asan -j"$jobs"
 cd build-asan
 # The library tests in parallel, then the module and window tests one at a time: several

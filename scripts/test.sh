@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELLUMA_WERROR=ON
 cmake --build build -j"$jobs"
 cd build
 # A test that hangs fails after five minutes; every test runs once and a failure counts.

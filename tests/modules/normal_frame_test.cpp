@@ -229,7 +229,9 @@ TEST(EditorFrame, BannerFadesOverHundredFramesThenTheHintShows) {
         }
         ASSERT_NE(banner, nullptr) << frame;
         ASSERT_NE(name, nullptr) << frame;
-        if (frame < 100) EXPECT_EQ(hint, nullptr) << frame;
+        if (frame < 100) {
+            EXPECT_EQ(hint, nullptr) << frame;
+        }
         EXPECT_EQ(banner->args, (std::vector<float>{kWidth / 2 - 225.0f, kHeight / 2 - 40.0f,
                                                     450.0f, 80.0f, 6.0f}));
         const float expectedAlpha = frame == 1 ? 1.0f : frame == 100 ? 2.0f / 255.0f : -1.0f;

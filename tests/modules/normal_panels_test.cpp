@@ -353,7 +353,9 @@ TEST_F(NormalPanelsTest, ButtonsSendTheirRequests) {
             module.recordTypeCombo->setItems(items, items);
         }
         if (c.recordType >= 0) module.recordTypeCombo->setSelectedIndex(c.recordType);
-        if (c.recordType >= 0) ASSERT_EQ(module.recordTypeCombo->selectedIndex(), c.recordType);
+        if (c.recordType >= 0) {
+            ASSERT_EQ(module.recordTypeCombo->selectedIndex(), c.recordType);
+        }
         showOnly(module, c.window);
         click(module, c.button);
         EXPECT_EQ(request.codes, c.codes);

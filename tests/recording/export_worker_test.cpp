@@ -102,7 +102,9 @@ TEST_F(ExportWorkerTest, PathsWithoutOutputStillReportDone) {
         testing::internal::GetCapturedStdout();
         EXPECT_FALSE(helper.lastExportOk) << c.path;
         EXPECT_EQ(helper.lastExportReason, c.reason);
-        if (c.path.find("no/such") == std::string::npos) EXPECT_EQ(helper.percent, 42) << c.format;
+        if (c.path.find("no/such") == std::string::npos) {
+            EXPECT_EQ(helper.percent, 42) << c.format;
+        }
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }

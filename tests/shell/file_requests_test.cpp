@@ -93,7 +93,9 @@ TEST_F(FileRequestTest, EditorCodesQueueTheirDialogsAndWaitNests) {
         if (!c.shows) continue;
         EXPECT_EQ(port.shown[0].kind, c.kind);
         EXPECT_EQ(port.shown[0].caption, c.message);
-        if (c.kind == Kind::File) EXPECT_EQ(port.shown[0].text, c.wildcard);
+        if (c.kind == Kind::File) {
+            EXPECT_EQ(port.shown[0].text, c.wildcard);
+        }
         EXPECT_EQ(port.shown[0].parent, window->editorView);
     }
 

@@ -205,8 +205,12 @@ TEST_F(ProjectCommandsTest, ExportWritesTheCheckedMapsAndAlwaysTheDecal) {
             return readFileBytes(platform::joinPath(target, name)) == readFileBytes(source);
         };
         EXPECT_TRUE(same("decal.png", NMapTools::texturePngPath(folder)));
-        if (normal) EXPECT_TRUE(same("normal.png", NMapTools::normalPngPath(folder)));
-        if (specular) EXPECT_TRUE(same("specular.png", NMapTools::specularPngPath(folder)));
+        if (normal) {
+            EXPECT_TRUE(same("normal.png", NMapTools::normalPngPath(folder)));
+        }
+        if (specular) {
+            EXPECT_TRUE(same("specular.png", NMapTools::specularPngPath(folder)));
+        }
     }
 }
 
@@ -314,7 +318,9 @@ TEST_F(ProjectCommandsTest, ExitAsksToSaveOnlyWhenThereAreChanges) {
             SCOPED_TRACE(::testing::Message() << c.name << (closeBox ? ", close box" : ", Exit"));
             const std::string folder = makeProject(c.name + std::string(closeBox ? "_c" : "_e"));
             ASSERT_FALSE(folder.empty());
-            if (c.editor) ASSERT_TRUE(openEditor());
+            if (c.editor) {
+                ASSERT_TRUE(openEditor());
+            }
             if (SXNormalModule* module = window->editorView->module) module->modified = c.modified;
             nmapManagerInstance.depthMap += 1.0f;
             const std::vector<char> depth = readFileBytes(NMapTools::depthDataPath(folder));
@@ -343,12 +349,16 @@ TEST_F(ProjectCommandsTest, ExitAsksToSaveOnlyWhenThereAreChanges) {
             EXPECT_EQ(boxes, c.boxes);
             const auto exits = port.of(ScriptedPort::Kind::Exit);
             EXPECT_EQ(exits.size(), c.exits ? 1u : 0u);
-            if (!exits.empty()) EXPECT_EQ(exits[0].exitCode, 0);
-            if (!c.breakFolder)
+            if (!exits.empty()) {
+                EXPECT_EQ(exits[0].exitCode, 0);
+            }
+            if (!c.breakFolder) {
                 EXPECT_EQ(readFileBytes(NMapTools::depthDataPath(folder)) != depth, c.saved);
-            if (c.boxes.size() == 2)
+            }
+            if (c.boxes.size() == 2) {
                 EXPECT_NE(port.of(ScriptedPort::Kind::Message)[1].text.Find("Quit without saving?"),
                           wxNOT_FOUND);
+            }
         }
     }
 }

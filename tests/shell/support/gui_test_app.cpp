@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
-namespace {
-
+// Not in an unnamed namespace: wxIMPLEMENT_APP_NO_MAIN defines wxGetApp() for it, which would
+// then be an unused internal function.
 class GuiTestApp : public wxApp {
 public:
     bool Initialize(int& argc, wxChar** argv) override {
@@ -22,7 +22,5 @@ public:
 private:
     bool listingOnly_ = false;
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
