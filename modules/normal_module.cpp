@@ -93,6 +93,7 @@ void SXNormalModule::update(int width, int height) {
                                              -litSpriteEntity->lightPos[1]};
         }
 
+        sizeBrushCircles();
         render(width, height, false);
         if (texturesDirty) {
             texturesDirty = false;
@@ -107,6 +108,7 @@ void SXNormalModule::update(int width, int height) {
             if (recordButton) recordButton->setEnabled(videoOutput && videoOutput->doneFlag);
             drawViewIcons(width, height);
             if (screen) screen->drawWidgets(width, height);
+            drawEncodingProgress(width, height);
         }
     }
     checkExportResult();

@@ -105,6 +105,8 @@ public:
     void setAnimationMode(int index);
     void clampWindowToView(panelkit::Window* window, int width, int height);
     void drawViewIcons(int width, int height);
+    // "Encoding Video: NN%" while the video output works, over everything else.
+    void drawEncodingProgress(int width, int height);
     // The slot (0 to 3) of the icon whose drawn square holds the point, or -1.
     int hitTestViewIcons(const std::array<float, 2>& point, int width, int height);
     // The slot whose drawn square (100 pixels for the current view's icon, 70 for the others)
@@ -124,6 +126,14 @@ public:
     // Brush indicator, stroke points and preview.
     void createBrushNode();
     void updateBrushNode(const std::array<float, 2>& point);
+    weightFalloffCircleNode* brushNode() const;
+    // Sizes the circles to the sprite pixels a stroke paints (inner r, outer r + f) and shows
+    // them only where a stroke could start: paint modes 2 to 5 of view 0, a lit sprite, the
+    // pointer over no panel.
+    void sizeBrushCircles();
+    // World units of one pixel of the lit sprite's texture; false without a lit sprite.
+    bool spritePixelSize(float& worldX, float& worldY) const;
+    bool pointerOverPanel() const;
     // Takes editMutex itself, so the caller must not hold it; does nothing while recording.
     void addStrokePoint(const std::array<float, 2>& point);
     void drawStrokePreview(int width, int height);

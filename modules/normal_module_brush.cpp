@@ -1,15 +1,26 @@
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "modules/normal_module.h"
 #include "platform/vg/nanovg_layer.h"
 #include "render/basic_game.h"
 #include "render/render_manager.h"
 #include "render/render_texture_entity.h"
+#include "render/texture_object.h"
+#include "toolkit/screen.h"
 
 namespace {
 
 constexpr int kBrushCircleId = 736;
+// The circle image draws its line at this radius of its half-size.
+constexpr float kCircleImageRadius = 182.0f;
+constexpr float kCircleImageHalfSize = 192.0f;
+
+// Sprite pixels a stroke paints for a radius in world units.
+int brushPixels(float worldRadius) {
+    return static_cast<int>(worldRadius * 20.0f);
+}
 
 }  // namespace
 
@@ -29,23 +40,55 @@ void SXNormalModule::createBrushNode() {
     game->addGameProcessObject("ui", node);
 }
 
-void SXNormalModule::updateBrushNode(const std::array<float, 2>& point) {
-    if (!usable() || !game) return;
-    auto* node =
-        dynamic_cast<weightFalloffCircleNode*>(game->findDirectibleObject("ui", "paint_node"));
+weightFalloffCircleNode* SXNormalModule::brushNode() const {
+    if (!game) return nullptr;
+    return dynamic_cast<weightFalloffCircleNode*>(game->findDirectibleObject("ui", "paint_node"));
+}
+
+bool SXNormalModule::spritePixelSize(float& worldX, float& worldY) const {
+    if (!litSpriteEntity || !litSpriteEntity->texture) return false;
+    const textureObject& texture = *litSpriteEntity->texture;
+    if (texture.width <= 0 || texture.height <= 0) return false;
+    worldX = litSpriteEntity->quadWidth / static_cast<float>(texture.width);
+    worldY = litSpriteEntity->quadHeight / static_cast<float>(texture.height);
+    return true;
+}
+
+bool SXNormalModule::pointerOverPanel() const {
+    if (!screen) return false;
+    const panelkit::Widget* widget = screen->findWidget(screen->mousePos());
+    return widget && widget != screen;
+}
+
+void SXNormalModule::sizeBrushCircles() {
+    weightFalloffCircleNode* node = brushNode();
     if (!node) return;
-    const float r = brushInnerRadius();
-    const float f = brushFalloffRadius();
-    if (renderBasicTextureEntity* inner = node->innerCircle) {
-        inner->position = {point[0], point[1]};
-        inner->quadWidth = r;
-        inner->quadHeight = r;
+    const bool brush =
+        viewMode == ViewEditNormalMap && paintMode >= PaintHeight && paintMode <= PaintSpecular;
+    float unitX = 0.0f, unitY = 0.0f;
+    const bool paintable = spritePixelSize(unitX, unitY);
+    const bool shown = brush && paintable && !pointerOverPanel();
+    const int r = brushPixels(brushInnerRadius());
+    const int reach = r + brushPixels(brushFalloffRadius());
+    const float scale = 2.0f * kCircleImageHalfSize / kCircleImageRadius;
+    const std::pair<renderBasicTextureEntity*, int> circles[2] = {{node->innerCircle, r},
+                                                                  {node->outerCircle, reach}};
+    for (const auto& [circle, pixels] : circles) {
+        if (!circle) continue;
+        circle->visible = shown;
+        if (!paintable) continue;
+        circle->quadWidth = scale * static_cast<float>(pixels) * unitX;
+        circle->quadHeight = scale * static_cast<float>(pixels) * unitY;
     }
-    if (renderBasicTextureEntity* outer = node->outerCircle) {
-        outer->position = {point[0], point[1]};
-        outer->quadWidth = r + f;
-        outer->quadHeight = r + f;
-    }
+}
+
+void SXNormalModule::updateBrushNode(const std::array<float, 2>& point) {
+    if (!usable()) return;
+    weightFalloffCircleNode* node = brushNode();
+    if (!node) return;
+    for (renderBasicTextureEntity* circle : {node->innerCircle, node->outerCircle})
+        if (circle) circle->position = {point[0], point[1]};
+    sizeBrushCircles();
 }
 
 void SXNormalModule::moveLight(const std::array<float, 2>& point) {
@@ -73,14 +116,22 @@ void SXNormalModule::addStrokePoint(const std::array<float, 2>& point) {
 
 void SXNormalModule::drawStrokePreview(int width, int height) {
     // An empty preview frame would draw nothing, so none is begun.
-    if (!usable() || !nvgContext || strokePoints.empty() || viewWidth <= 0.0f) return;
+    if (!usable() || !nvgContext || !renderer || strokePoints.empty()) return;
+    float unitX = 0.0f, unitY = 0.0f;
+    if (!spritePixelSize(unitX, unitY)) return;
+    const renderRect& view = renderer->viewRect;
+    if (view.maxX <= view.minX || view.maxY <= view.minY) return;
+    // One dab's reach, sprite pixels to view pixels.
+    const float reach =
+        static_cast<float>(brushPixels(brushInnerRadius()) + brushPixels(brushFalloffRadius()));
+    const float radiusX = reach * unitX * width / (view.maxX - view.minX);
+    const float radiusY = reach * unitY * height / (view.maxY - view.minY);
     NVGcontext* vg = nvgContext;
     nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), 1.0f);
-    const float radius = (brushInnerRadius() + brushFalloffRadius()) * 1000.0f / viewWidth;
     for (const std::array<float, 2>& point : strokePoints) {
         const std::array<float, 2> pixel = worldToView(point, width, height);
         nvgBeginPath(vg);
-        nvgCircle(vg, pixel[0], pixel[1], radius);
+        nvgEllipse(vg, pixel[0], pixel[1], radiusX, radiusY);
         nvgFillColor(vg, nvgRGBA(200, 200, 200, 60));
         nvgFill(vg);
     }

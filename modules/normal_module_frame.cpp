@@ -184,14 +184,7 @@ void SXNormalModule::setViewMode(int mode) {
         setAnimationMode(0);
     else if (mode == ViewEditNormalMap)
         setPaintMode(0);
-    if (mode != ViewEditNormalMap && game) {
-        auto* node =
-            dynamic_cast<weightFalloffCircleNode*>(game->findDirectibleObject("ui", "paint_node"));
-        if (node) {
-            setShown(node->innerCircle, false);
-            setShown(node->outerCircle, false);
-        }
-    }
+    sizeBrushCircles();
     bannerCountdown = kBannerFrames;
 }
 
@@ -209,16 +202,10 @@ void SXNormalModule::setPaintMode(int index) {
     for (panelkit::ComboBox* combo : paintModeCombos)
         if (combo) combo->setSelectedIndex(index);
     showSceneEntities();
-    if (game) {
-        auto* node =
-            dynamic_cast<weightFalloffCircleNode*>(game->findDirectibleObject("ui", "paint_node"));
-        if (node) {
-            const bool brush = paintMode >= PaintHeight && paintMode <= PaintSpecular;
-            for (renderBasicTextureEntity* circle : {node->innerCircle, node->outerCircle}) {
-                setShown(circle, brush);
-                if (circle) circle->position = {0.0f, 0.0f};
-            }
-        }
+    if (weightFalloffCircleNode* node = brushNode()) {
+        for (renderBasicTextureEntity* circle : {node->innerCircle, node->outerCircle})
+            if (circle) circle->position = {0.0f, 0.0f};
+        sizeBrushCircles();
     }
 }
 
@@ -319,20 +306,26 @@ void SXNormalModule::drawViewIcons(int width, int height) {
         --bannerCountdown;
     }
 
-    // Without an output object there is no encoding to report.
-    if (videoOutput && !videoOutput->doneFlag) {
-        const std::string text = "Encoding Video: " + std::to_string(videoOutput->percent) + "%";
-        nvgFontSize(vg, 45.0f);
-        nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
-        nvgFillColor(vg, nvgRGBA(255, 255, 255, 255));
-        nvgText(vg, 10.0f, 50.0f, text.c_str(), nullptr);
-    }
-
     if (bannerCountdown < 1 && !labelDrawn) {
         nvgFontSize(vg, 20.0f);
         nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
         nvgFillColor(vg, nvgRGBA(255, 255, 255, 255));
         nvgText(vg, width - 180.0f, 20.0f, "ALT+Drag Moves Light", nullptr);
     }
+    nvgEndFrame(vg);
+}
+
+void SXNormalModule::drawEncodingProgress(int width, int height) {
+    // Without an output object there is no encoding to report.
+    if (!usable() || !nvgContext || !videoOutput || videoOutput->doneFlag) return;
+    NVGcontext* vg = nvgContext;
+    nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), 1.0f);
+    const std::string text = "Encoding Video: " + std::to_string(videoOutput->percent) + "%";
+    nvgFontBlur(vg, 0.5f);
+    nvgFontFace(vg, "sans-bold");
+    nvgFontSize(vg, 45.0f);
+    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
+    nvgFillColor(vg, nvgRGBA(255, 255, 255, 255));
+    nvgText(vg, 10.0f, 50.0f, text.c_str(), nullptr);
     nvgEndFrame(vg);
 }

@@ -1,8 +1,9 @@
 // The editor's frame and its texture reload after an edit. One editor frame (update) in view
 // mode 0 with the General window open over a 1024 x 1024 sprite is printed as a ratio to the
-// renderer's drawFrame alone in the same module; rebuildEntities after an edit that rewrote
-// "normal.png" only is printed as a ratio to a rebuild that reloads every map. Every timing
-// ends with glFinish. Run under xvfb-run with a screen of at least 1920 x 1080.
+// renderer's drawFrame alone in the same module, the two timed in turn in one loop; rebuildEntities
+// after an edit that rewrote "normal.png" only is printed as a ratio to a rebuild that reloads
+// every map. Every timing ends with glFinish. Run under xvfb-run with a screen of at least 1920 x
+// 1080.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,12 +11,15 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "modules/normal_module.h"
 #include "modules/support/fixture_project.h"
@@ -31,6 +35,7 @@ constexpr int kContextWidth = 1920;
 constexpr int kContextHeight = 1080;
 // Past the 100 frames of the view-mode banner.
 constexpr int kWarmUpFrames = 110;
+constexpr int kAlternatingRounds = 200;
 
 class quietStdout {
 public:
@@ -98,22 +103,53 @@ bool contextReady(benchmark::State& state) {
     return false;
 }
 
-void editorFrame(benchmark::State& state, int width, int height) {
-    if (!contextReady(state)) return;
-    SXNormalModule& module = *editorFor(1024, width, height).module;
-    NMapTools::currentProjectPath = editorFor(1024, width, height).project->path();
-    for (auto _ : state) {
-        module.update(width, height);
-        glFinish();
-    }
+std::string sizeName(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
 }
 
-void drawFrameAlone(benchmark::State& state, int width, int height) {
-    if (!contextReady(state)) return;
-    SXNormalModule& module = *editorFor(1024, width, height).module;
-    for (auto _ : state) {
-        module.renderer->drawFrame(module.bodies, 0);
-        glFinish();
+// One editor frame and one drawFrame alone, in milliseconds, each ending with glFinish.
+std::array<double, 2> timeFramePair(int width, int height) {
+    editorSetup& setup = editorFor(1024, width, height);
+    SXNormalModule& module = *setup.module;
+    NMapTools::currentProjectPath = setup.project->path();
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    module.update(width, height);
+    glFinish();
+    const clock::time_point middle = clock::now();
+    module.renderer->drawFrame(module.bodies, 0);
+    glFinish();
+    const clock::time_point end = clock::now();
+    const std::chrono::duration<double, std::milli> frame = middle - start, draw = end - middle;
+    return {frame.count(), draw.count()};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The editor frame over drawFrame, both sizes timed alternately in one loop so that a change
+// of load reaches both sides of each ratio alike; medians of the rounds.
+void alternatingFrames(const std::vector<std::pair<int, int>>& sizes, int rounds) {
+    if (!context().ok()) {
+        std::printf("editorFrame: no GL context (run under xvfb-run)\n");
+        return;
+    }
+    std::vector<std::vector<double>> frames(sizes.size()), draws(sizes.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const std::array<double, 2> pair = timeFramePair(sizes[i].first, sizes[i].second);
+            frames[i].push_back(pair[0]);
+            draws[i].push_back(pair[1]);
+        }
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::string name = sizeName(sizes[i].first, sizes[i].second);
+        const double frame = median(frames[i]), draw = median(draws[i]);
+        if (frame <= 0 || draw <= 0) continue;
+        std::printf("editorFrame %s: %.3f ms, drawFrame: %.3f ms (medians of %d)\n", name.c_str(),
+                    frame, draw, rounds);
+        std::printf("ratio editorFrame %s %.3f\n", name.c_str(), frame / draw);
     }
 }
 
@@ -150,10 +186,6 @@ void rebuildAfterNormalEdit(benchmark::State& state, int spriteSize, bool reload
     }
 }
 
-std::string sizeName(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,12 +196,6 @@ int main(int argc, char** argv) {
     const std::pair<int, int> frameSizes[] = {{1280, 720}, {1920, 1080}};
     for (const auto& size : frameSizes) {
         const std::string name = sizeName(size.first, size.second);
-        benchmark::RegisterBenchmark(("editorFrame/" + name).c_str(), editorFrame, size.first,
-                                     size.second)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("drawFrame/" + name).c_str(), drawFrameAlone, size.first,
-                                     size.second)
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("viewIcons/" + name).c_str(), overlayFrame, size.first,
                                      size.second, true)
             ->Unit(benchmark::kMillisecond);
@@ -194,14 +220,7 @@ int main(int argc, char** argv) {
         const auto found = reporter.times.find(name);
         return found == reporter.times.end() ? 0.0 : found->second;
     };
-    for (const auto& size : frameSizes) {
-        const std::string name = sizeName(size.first, size.second);
-        const double frame = time("editorFrame/" + name);
-        const double draw = time("drawFrame/" + name);
-        if (frame <= 0 || draw <= 0) continue;
-        std::printf("editorFrame %s: %.3f ms, drawFrame: %.3f ms\n", name.c_str(), frame, draw);
-        std::printf("ratio editorFrame %s %.3f\n", name.c_str(), frame / draw);
-    }
+    alternatingFrames({std::begin(frameSizes), std::end(frameSizes)}, kAlternatingRounds);
     for (int size : spriteSizes) {
         const std::string name = sizeName(size, size);
         const double edit = time("rebuildEntities/" + name);

@@ -168,8 +168,38 @@ cairo_surface_t* CairoBackend::imageSurface(const NVGcontext& ctx, int handle) {
         cached.surface.reset(cairo_image_surface_create_for_data(
             data, CAIRO_FORMAT_ARGB32, image->width, image->height, image->width * 4));
         cached.version = image->version;
+        cached.scaled.clear();
     }
     return cached.surface.get();
+}
+
+cairo_surface_t* CairoBackend::scaledSurface(const NVGcontext& ctx, int handle, double sx,
+                                             double sy) {
+    cairo_surface_t* source = imageSurface(ctx, handle);
+    if (!source) return nullptr;
+    CachedImage& cached = images_[handle];
+    for (const ScaledImage& scaled : cached.scaled)
+        if (scaled.scaleX == sx && scaled.scaleY == sy) return scaled.surface.get();
+    const Image* image = findImage(&ctx, handle);
+    const double w = std::ceil(image->width * sx), h = std::ceil(image->height * sy);
+    if (!(w >= 1 && h >= 1 && w <= kMaxFrameSide && h <= kMaxFrameSide)) return nullptr;
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h)));
+    CairoPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), sx, sy);
+    cairo_set_source_surface(cr.get(), source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    // Only a few sizes of one image are ever drawn; an image drawn at ever new sizes keeps
+    // the latest.
+    constexpr std::size_t kMaxScaledImages = 4;
+    if (cached.scaled.size() >= kMaxScaledImages) cached.scaled.erase(cached.scaled.begin());
+    cached.scaled.push_back({sx, sy, std::move(surface)});
+    return cached.scaled.back().surface.get();
 }
 
 void CairoBackend::imageDeleted(int handle) {
@@ -216,12 +246,23 @@ void CairoBackend::paintWith(const NVGcontext& ctx, const NVGpaint& paint, float
             cairo_surface_t* image = imageSurface(ctx, paint.image);
             if (!image) break;
             const Image* data = findImage(&ctx, paint.image);
-            PatternPtr p(cairo_pattern_create_for_surface(image));
             float t[6];
             nvgTransformScale(t, paint.extent[0] / data->width, paint.extent[1] / data->height);
             nvgTransformMultiply(t, paint.xform);
-            if (!setPatternMatrix(p.get(), t)) break;
             const bool repeat = (data->flags & (NVG_IMAGE_REPEATX | NVG_IMAGE_REPEATY)) != 0;
+            // Resampling is the costly part of a scaled image; drawn unrotated at whole-pixel
+            // offsets, a copy resampled once gives the same pixels.
+            if (!repeat && !(data->flags & NVG_IMAGE_NEAREST) && t[1] == 0 && t[2] == 0 &&
+                t[0] > 0 && t[3] > 0 && (t[0] != 1 || t[3] != 1) && t[4] == std::floor(t[4]) &&
+                t[5] == std::floor(t[5]) && std::fabs(t[4]) < kMaxFrameSide &&
+                std::fabs(t[5]) < kMaxFrameSide) {
+                if (cairo_surface_t* scaled = scaledSurface(ctx, paint.image, t[0], t[3])) {
+                    image = scaled;
+                    t[0] = t[3] = 1;
+                }
+            }
+            PatternPtr p(cairo_pattern_create_for_surface(image));
+            if (!setPatternMatrix(p.get(), t)) break;
             cairo_pattern_set_extend(p.get(), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
             cairo_pattern_set_filter(p.get(), (data->flags & NVG_IMAGE_NEAREST)
                                                   ? CAIRO_FILTER_NEAREST

@@ -52,9 +52,15 @@ protected:
                          float /*frameHeight*/) {}
 
 private:
+    // An image resampled once to a size it is drawn at without rotation.
+    struct ScaledImage {
+        double scaleX = 0, scaleY = 0;
+        SurfacePtr surface;
+    };
     struct CachedImage {
         std::uint64_t version = 0;
         SurfacePtr surface;
+        std::vector<ScaledImage> scaled;
     };
 
     void applyScissor(const State& state);
@@ -66,6 +72,9 @@ private:
     void paintWith(const NVGcontext& ctx, const NVGpaint& paint, float alpha, const PixelRect& area,
                    Draw draw);
     cairo_surface_t* imageSurface(const NVGcontext& ctx, int handle);
+    // The image filtered to scale (sx, sy), made on first use and kept while the image is
+    // unchanged; null when it cannot be made.
+    cairo_surface_t* scaledSurface(const NVGcontext& ctx, int handle, double sx, double sy);
     void clearRect(const PixelRect& r);
 
     SurfacePtr surface_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #include "support/gl_test_context.h"
 #include "toolkit/button.h"
 #include "toolkit/check_box.h"
+#include "toolkit/screen.h"
 #include "toolkit/slider.h"
+#include "toolkit/text_box.h"
 #include "toolkit/window.h"
 
 // The editor drawn for real in a 1024 x 768 view over a small project. Probes stay clear of
@@ -118,6 +121,26 @@ protected:
     std::unique_ptr<FixtureProject> project;
     SXNormalModule* module = nullptr;
 };
+
+// Runs of pixels along one row (horizontal) or column whose colour differs between two frames
+// by more than a few levels, as [first, last] pairs in order; gaps of up to two pixels (where
+// a line crosses an edge of what lies under it) do not split a run.
+std::vector<std::array<int, 2>> changedRuns(const std::vector<unsigned char>& a,
+                                            const std::vector<unsigned char>& b, bool horizontal,
+                                            int line) {
+    std::vector<std::array<int, 2>> runs;
+    const int length = horizontal ? kWidth : kHeight;
+    for (int k = 0; k < length; ++k) {
+        const int x = horizontal ? k : line, y = horizontal ? line : k;
+        const std::array<int, 4> p = framePixel(a, kWidth, x, y), q = framePixel(b, kWidth, x, y);
+        bool changed = false;
+        for (int c = 0; c < 3; ++c) changed = changed || std::abs(p[c] - q[c]) > 8;
+        if (!changed) continue;
+        if (runs.empty() || k - runs.back()[1] > 3) runs.push_back({k, k});
+        runs.back()[1] = k;
+    }
+    return runs;
+}
 
 }  // namespace
 
@@ -321,6 +344,8 @@ TEST_F(EditorFrameGl, PaintModeShowsTheBrushAndItsStrokePreview) {
     frames(2);
     module->setPaintMode(1);
     module->heightAffectSlider->setValue(0.5f);
+    // The pointer in the view, clear of the panels, as the view reports it.
+    module->screen->cursorPosCallbackEvent(kWidth * 0.75, kHeight / 2.0);
     module->dragActive = true;
     for (float x : {-3.0f, -1.0f, 1.0f, 3.0f}) module->addStrokePoint({x, 2.0f});
     EXPECT_EQ(module->strokePoints.size(), 4u);
@@ -329,8 +354,10 @@ TEST_F(EditorFrameGl, PaintModeShowsTheBrushAndItsStrokePreview) {
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->innerCircle->visible);
     EXPECT_FLOAT_EQ(node->innerCircle->position.x, 3.0f);
-    EXPECT_FLOAT_EQ(node->innerCircle->quadWidth, 1.501f);
-    EXPECT_FLOAT_EQ(node->outerCircle->quadWidth, 1.501f + 0.4f);
+    // r = 30 and f = 8 sprite pixels of 20 / 64 world units, the image's circle at 182 / 192.
+    EXPECT_FLOAT_EQ(node->innerCircle->quadWidth, 2.0f * 30 * 20.0f / 64 * 192 / 182);
+    EXPECT_FLOAT_EQ(node->outerCircle->quadWidth, 2.0f * 38 * 20.0f / 64 * 192 / 182);
+    EXPECT_FLOAT_EQ(node->outerCircle->quadHeight, node->outerCircle->quadWidth);
     frames(100);
     const std::vector<unsigned char> rgba = pixels();
     // The preview's dab at world (-3, 2) lightens the sprite under it.
@@ -347,6 +374,227 @@ TEST_F(EditorFrameGl, PaintModeShowsTheBrushAndItsStrokePreview) {
     module->setViewMode(1);
     EXPECT_FALSE(node->innerCircle->visible);
     EXPECT_FALSE(node->outerCircle->visible);
+}
+
+// What a Paint Height dab changed in the height map: the sprite-pixel bounds [x0, x1] and
+// [y0, y1] (image x from the left, y from the top) of every change and of the full-strength
+// zone.
+struct paintedArea {
+    std::array<int, 4> reach = {1 << 30, -1, 1 << 30, -1};
+    std::array<int, 4> full = {1 << 30, -1, 1 << 30, -1};
+};
+
+paintedArea paintedBetween(const cv::Mat& before, const cv::Mat& after) {
+    paintedArea area;
+    float most = 0.0f;
+    for (int i = 0; i < after.rows; ++i)
+        for (int j = 0; j < after.cols; ++j)
+            most = std::max(most, after.at<float>(i, j) - before.at<float>(i, j));
+    auto widen = [](std::array<int, 4>& box, int x, int y) {
+        box = {std::min(box[0], x), std::max(box[1], x), std::min(box[2], y), std::max(box[3], y)};
+    };
+    // The engine's maps are transposed: row i is image column i.
+    for (int i = 0; i < after.rows; ++i)
+        for (int j = 0; j < after.cols; ++j) {
+            const float change = after.at<float>(i, j) - before.at<float>(i, j);
+            if (change > 0.0f) widen(area.reach, i, j);
+            if (change >= most * 0.9999f) widen(area.full, i, j);
+        }
+    return area;
+}
+
+TEST_F(EditorFrameGl, BrushRingAndPreviewShowWhatTheStrokePaints) {
+    FixtureOptions options;
+    options.size = 256;
+    open(options);
+    frames(101);
+    module->setPaintMode(1);
+    module->heightAffectSlider->setValue(0.3f);
+    module->heightFalloffSlider->setValue(0.3f);
+    const int r = static_cast<int>(module->brushInnerRadius() * 20.0f);
+    const int reach = r + static_cast<int>(module->brushFalloffRadius() * 20.0f);
+    ASSERT_EQ(r, 18);
+    ASSERT_EQ(reach, 38);
+    // A tall relief and a low light, so that what was painted shows in the pictures.
+    module->heightDepthBox->setValue("60");
+    module->heightStrengthSlider->setValue(1.0f);
+    module->generalLightZSlider->setValue(0.0f);
+    const renderBasicTextureEntity& sprite = *module->litSpriteEntity;
+    const float spritePixel = sprite.quadWidth / sprite.texture->width;
+
+    // Two zoom levels, the second panned as well: two and five view pixels a sprite pixel.
+    struct Level {
+        float zoom;
+        std::array<float, 2> centre;
+        std::array<float, 2> dab;
+        const char* artefact;
+    };
+    const Level levels[] = {{1.0f, {0.0f, 0.0f}, {1.5f, 0.5f}, "brush_indicators_zoom1.png"},
+                            {2.5f, {-1.5f, 0.5f}, {-2.0f, 1.0f}, "brush_indicators_zoom2.png"}};
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.artefact);
+        module->zoom(level.zoom);
+        module->viewCentre = level.centre;
+        module->setViewSize(module->viewWidth, module->viewHeight);
+        frames(1);
+        const std::array<float, 2> far = {level.centre[0] + 1000.0f, 0.0f};
+        auto hover = [&](const std::array<float, 2>& point) {
+            const std::array<float, 2> pixel = module->worldToView(point, kWidth, kHeight);
+            module->screen->cursorPosCallbackEvent(pixel[0], pixel[1]);
+            module->dragActive = false;
+            module->addStrokePoint(point);
+        };
+        hover(level.dab);
+        frames(1);
+        const std::vector<unsigned char> ring = pixels();
+        hover(far);
+        frames(1);
+        const std::vector<unsigned char> bare = pixels();
+        module->strokePoints = {level.dab};
+        frames(1);
+        const std::vector<unsigned char> preview = pixels();
+
+        const cv::Mat before = NMapTools::nmapManagerInstance.depthMap.clone();
+        module->applyStroke(far);
+        const paintedArea painted = paintedBetween(before, NMapTools::nmapManagerInstance.depthMap);
+        ASSERT_GE(painted.reach[1], painted.reach[0]);
+
+        // Sprite-pixel edges to view pixels.
+        auto viewX = [&](float edge) {
+            const float x = sprite.position.x - sprite.quadWidth / 2 + edge * spritePixel;
+            return module->worldToView({x, 0.0f}, kWidth, kHeight)[0];
+        };
+        auto viewY = [&](float edge) {
+            const float y = sprite.position.y + sprite.quadHeight / 2 - edge * spritePixel;
+            return module->worldToView({0.0f, y}, kWidth, kHeight)[1];
+        };
+        const std::array<float, 2> centre = module->worldToView(level.dab, kWidth, kHeight);
+        const float pixelOnScreen = viewX(1.0f) - viewX(0.0f);
+        const float tolerance = pixelOnScreen + 1.0f;
+        const int row = static_cast<int>(centre[1]), column = static_cast<int>(centre[0]);
+        struct Axis {
+            bool horizontal;
+            int line;
+            float reachLow, reachHigh, fullLow, fullHigh;
+        };
+        const Axis axes[] = {
+            {true, row, viewX(painted.reach[0]), viewX(painted.reach[1] + 1.0f),
+             viewX(painted.full[0]), viewX(painted.full[1] + 1.0f)},
+            {false, column, viewY(painted.reach[2]), viewY(painted.reach[3] + 1.0f),
+             viewY(painted.full[2]), viewY(painted.full[3] + 1.0f)},
+        };
+        for (const Axis& axis : axes) {
+            SCOPED_TRACE(axis.horizontal ? "along the row" : "along the column");
+            // The preview: one filled circle of the dab's reach.
+            const auto dab = changedRuns(preview, bare, axis.horizontal, axis.line);
+            ASSERT_FALSE(dab.empty());
+            EXPECT_NEAR(dab.front()[0], axis.reachLow, tolerance);
+            EXPECT_NEAR(dab.back()[1] + 1.0f, axis.reachHigh, tolerance);
+            // The ring: the middles of its outer and inner circle lines.
+            const auto lines = changedRuns(ring, bare, axis.horizontal, axis.line);
+            ASSERT_EQ(lines.size(), 4u);
+            auto middle = [](const std::array<int, 2>& run) {
+                return (run[0] + run[1] + 1) / 2.0f;
+            };
+            EXPECT_NEAR(middle(lines[0]), axis.reachLow, tolerance);
+            EXPECT_NEAR(middle(lines[3]), axis.reachHigh, tolerance);
+            EXPECT_NEAR(middle(lines[1]), axis.fullLow, tolerance);
+            EXPECT_NEAR(middle(lines[2]), axis.fullHigh, tolerance);
+        }
+
+        // The painted relief with the ring over it, then with the preview as well, for a
+        // person to look at.
+        module->moveLight({level.dab[0] - 3.0f, level.dab[1] + 3.0f});
+        hover(level.dab);
+        frames(2);
+        EXPECT_FALSE(
+            saveArtefactPng(std::string("ring_") + level.artefact, pixels(), kWidth, kHeight)
+                .empty());
+        module->strokePoints = {level.dab};
+        frames(1);
+        EXPECT_FALSE(saveArtefactPng(level.artefact, pixels(), kWidth, kHeight).empty());
+        module->strokePoints.clear();
+    }
+}
+
+TEST_F(EditorFrameGl, BrushRingHiddenOverAPanelAndWithoutALitSprite) {
+    open();
+    frames(2);
+    module->setPaintMode(1);
+    auto* node = dynamic_cast<weightFalloffCircleNode*>(
+        module->game->findDirectibleObject("ui", "paint_node"));
+    ASSERT_NE(node, nullptr);
+    panelkit::Window* panel = module->paintHeightWindow;
+    ASSERT_TRUE(panel->visible());
+    // Just inside the panel's right edge, where the ring would reach past it.
+    const float edgeX = panel->position().x() + panel->width() - 3.0f;
+    const float edgeY = panel->position().y() + panel->height() / 2.0f;
+    const float outsideX = edgeX + 20.0f;
+    auto pointAt = [this](float x, float y) {
+        const renderRect& view = module->renderer->viewRect;
+        module->screen->cursorPosCallbackEvent(x, y);
+        module->dragActive = false;
+        module->addStrokePoint({view.minX + x / kWidth * (view.maxX - view.minX),
+                                view.minY + (kHeight - y) / kHeight * (view.maxY - view.minY)});
+    };
+    pointAt(outsideX, edgeY);
+    frames(1);
+    EXPECT_TRUE(node->outerCircle->visible);
+    pointAt(edgeX, edgeY);
+    frames(1);
+    EXPECT_FALSE(node->innerCircle->visible);
+    EXPECT_FALSE(node->outerCircle->visible);
+    const std::vector<unsigned char> overPanel = pixels();
+    // Nothing of the ring peeks out beside the panel: the frame equals one with the ring out
+    // of the view.
+    module->screen->cursorPosCallbackEvent(kWidth * 0.75, kHeight / 2.0);
+    module->addStrokePoint({1000.0f, 0.0f});
+    frames(1);
+    EXPECT_TRUE(node->outerCircle->visible);
+    const std::vector<unsigned char> ringAway = pixels();
+    for (int y = static_cast<int>(edgeY) - 30; y <= edgeY + 30; y += 5)
+        EXPECT_TRUE(changedRuns(overPanel, ringAway, true, y).empty()) << y;
+    pointAt(outsideX, edgeY);
+    frames(1);
+    EXPECT_TRUE(node->outerCircle->visible);
+
+    // Without a lit sprite nothing can be painted.
+    module->litSpriteEntity->dead = true;
+    module->litSpriteEntity = nullptr;
+    module->renderer->purgeDeadEntities();
+    frames(1);
+    EXPECT_FALSE(node->innerCircle->visible);
+    EXPECT_FALSE(node->outerCircle->visible);
+}
+
+TEST_F(EditorFrameGl, EncodingPercentageIsDrawnOverTheRecordWindow) {
+    open();
+    frames(101);
+    module->setViewMode(3);
+    module->setAnimationMode(1);
+    ASSERT_TRUE(module->recordWindow->visible());
+    WinVideoRecordHelper output;
+    module->videoOutput = &output;
+    frames(1);
+    const std::vector<unsigned char> idle = pixels();
+    output.doneFlag = false;
+    output.percent = 27;
+    frames(1);
+    const std::vector<unsigned char> encoding = pixels();
+    // The text's white glyphs over the window, which is dark where the text runs.
+    panelkit::Window* window = module->recordWindow;
+    int whiter = 0;
+    for (int y = 20; y < 50; ++y)
+        for (int x = 10; x < std::min(400, window->position().x() + window->width()); ++x) {
+            const std::array<int, 4> now = probe(encoding, x, y);
+            if (now[0] > 240 && now[1] > 240 && now[2] > 240 && probe(idle, x, y)[0] < 200)
+                ++whiter;
+        }
+    EXPECT_GT(whiter, 300);
+    EXPECT_FALSE(
+        saveArtefactPng("editor_encoding_over_record.png", encoding, kWidth, kHeight).empty());
+    output.doneFlag = true;
+    module->videoOutput = nullptr;
 }
 
 TEST_F(EditorFrameGl, WindowsDraggedOutOfTheViewSnapBack) {

@@ -33,6 +33,7 @@ struct EditorWithoutGl {
     const std::vector<NVGrecordedCall>& frame() {
         nvgClearRecording(module.nvgContext);
         module.drawViewIcons(kWidth, kHeight);
+        module.drawEncodingProgress(kWidth, kHeight);
         return nvgRecordedCalls(module.nvgContext);
     }
 

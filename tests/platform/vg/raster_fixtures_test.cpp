@@ -1,6 +1,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -162,6 +164,82 @@ TEST_F(RasterTest, PremultipliedImageIsNotDarkenedTwice) {
     EXPECT_EQ(pixel(10, 10).r, 128);
     EXPECT_EQ(pixel(40, 10).a, 128);
     EXPECT_EQ(pixel(40, 10).r, 64);
+}
+
+// An image drawn smaller, as the view icons are, gives Cairo's own filtered pixels every frame,
+// and the next frame after an update shows the new pixels.
+TEST_F(RasterTest, DownscaledImageMatchesCairoAcrossFramesAndUpdates) {
+    constexpr int kSide = 96;
+    auto makeImage = [](int seed) {
+        std::vector<unsigned char> rgba(kSide * kSide * 4);
+        std::mt19937 random(seed);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            const unsigned char a = static_cast<unsigned char>(random() % 256);
+            for (int c = 0; c < 3; ++c)
+                rgba[i + c] = static_cast<unsigned char>(random() % (a + 1));
+            rgba[i + 3] = a;
+        }
+        return rgba;
+    };
+    // Cairo drawing the premultiplied pixels at (x, y) and size x size into a clear frame.
+    auto reference = [](const std::vector<unsigned char>& rgba, int x, int y, int size) {
+        std::vector<std::uint32_t> argb(kSide * kSide);
+        for (size_t i = 0; i < argb.size(); ++i)
+            argb[i] = static_cast<std::uint32_t>(rgba[i * 4 + 3]) << 24 |
+                      static_cast<std::uint32_t>(rgba[i * 4]) << 16 |
+                      static_cast<std::uint32_t>(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+        cairo_surface_t* source =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(argb.data()),
+                                                CAIRO_FORMAT_ARGB32, kSide, kSide, kSide * 4);
+        cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 128, 128);
+        cairo_t* cr = cairo_create(frame);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, static_cast<double>(kSide) / size,
+                                static_cast<double>(kSide) / size);
+        cairo_matrix_translate(&m, -x, -y);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, x, y, size, size);
+        cairo_fill(cr);
+        cairo_surface_flush(frame);
+        std::vector<std::uint32_t> out(128 * 128);
+        const int stride = cairo_image_surface_get_stride(frame);
+        for (int row = 0; row < 128; ++row)
+            std::memcpy(&out[row * 128], cairo_image_surface_get_data(frame) + row * stride,
+                        128 * 4);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        cairo_surface_destroy(frame);
+        cairo_surface_destroy(source);
+        return out;
+    };
+    auto drawn = [this](int image, int x, int y, int size) {
+        begin(128, 128);
+        nvgBeginPath(ctx());
+        nvgRect(ctx(), x, y, size, size);
+        nvgFillPaint(ctx(), nvgImagePattern(ctx(), x, y, size, size, 0, image, 1));
+        nvgFill(ctx());
+        nvgEndFrame(ctx());
+        const NVGrasterView v = nvgRasterView(ctx());
+        std::vector<std::uint32_t> out(128 * 128);
+        for (int row = 0; row < 128; ++row)
+            std::memcpy(&out[row * 128], v.pixels + row * (v.stride / 4), 128 * 4);
+        return out;
+    };
+    std::vector<unsigned char> rgba = makeImage(1);
+    const int image = nvgCreateImageRGBA(ctx(), kSide, kSide, NVG_IMAGE_PREMULTIPLIED, rgba.data());
+    struct Placement {
+        int x, y, size;
+    };
+    for (const Placement& p : {Placement{10, 20, 70}, Placement{3, 5, 100}, Placement{30, 7, 70}})
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(drawn(image, p.x, p.y, p.size), reference(rgba, p.x, p.y, p.size))
+                << p.x << " " << p.size << " frame " << frame;
+    rgba = makeImage(2);
+    nvgUpdateImage(ctx(), image, rgba.data());
+    EXPECT_EQ(drawn(image, 10, 20, 70), reference(rgba, 10, 20, 70));
 }
 
 TEST_F(RasterTest, PngFilesLoadStraight) {
