@@ -58,7 +58,12 @@ wxBEGIN_EVENT_TABLE(WinBaseGLPanel, wxGLCanvas) EVT_MOTION(WinBaseGLPanel::onMou
     Bind(wxEVT_KEY_DOWN, askForFrame);
     Bind(wxEVT_KEY_UP, askForFrame);
     Bind(wxEVT_SIZE, askForFrame);
-    Bind(wxEVT_SHOW, askForFrame);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        requestFrame();
+        if (event.IsShown() && refreshTimer && !refreshTimer->IsRunning())
+            refreshTimer->Start(kFrameMilliseconds, wxTIMER_CONTINUOUS);
+        event.Skip();
+    });
 }
 
 WinBaseGLPanel::~WinBaseGLPanel() {
@@ -106,7 +111,12 @@ void WinBaseGLPanel::onPaint(wxPaintEvent&) {
 }
 
 void WinBaseGLPanel::onFrameTick() {
-    if (IsShown() && frameWanted()) Refresh(false);
+    // A hidden page draws nothing; its timer rests until the page is shown again.
+    if (!IsShown()) {
+        refreshTimer->Stop();
+        return;
+    }
+    if (frameWanted()) Refresh(false);
 }
 
 void WinBaseGLPanel::startRefreshTimer() {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/image.h>
+#include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "modules/support/fixture_project.h"
+#include "normalmap/nmap_manager.h"
 #include "support/display_name.h"
 #include "support/temp_folder.h"
 
@@ -32,7 +35,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kMeasured = std::chrono::seconds(10);
-constexpr auto kSettle = std::chrono::seconds(3);
+// Long enough for the first frames and the editor's view-mode banner on a busy machine.
+constexpr auto kSettle = std::chrono::seconds(8);
 constexpr auto kStartLimit = std::chrono::seconds(60);
 
 // A child that dies with this process; killed and reaped by the destructor.
@@ -134,6 +138,25 @@ Window viewableTopLevel(Display* display, const std::string& name) {
     return found;
 }
 
+// What the server shows, saved for a look when a step fails.
+void saveScreen(Display* display, const std::string& path) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* pixels =
+        XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!pixels) return;
+    wxImage image(attributes.width, attributes.height);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long p = XGetPixel(pixels, x, y);
+            image.SetRGB(x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+        }
+    XDestroyImage(pixels);
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    std::fprintf(stderr, "idle_bench: the screen is in %s\n", path.c_str());
+}
+
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }
@@ -152,11 +175,17 @@ void tap(Display* display, KeySym symbol, KeySym held = NoSymbol) {
 }  // namespace
 
 int main() {
+    // The fixture is made with the program's own image code.
+    wxInitializer initializer;
+    wxInitAllImageHandlers();
     TempFolder home;
     FixtureOptions options;
     options.size = 256;
     FixtureProject project(options);
-    if (!project.ok()) {
+    // The data files that a saved project has too.
+    const NMapTools::nmapManager& engine = NMapTools::nmapManagerInstance;
+    if (!project.ok() || !engine.saveDepthData(project.path()) ||
+        !engine.saveLayersData(project.path())) {
         std::fprintf(stderr, "idle_bench: the fixture project could not be made\n");
         return 1;
     }
@@ -218,6 +247,7 @@ int main() {
     }
     if (!editor) {
         std::fprintf(stderr, "idle_bench: Open Recent did not open the project\n");
+        saveScreen(display, "idle_bench_failure.png");
         return 1;
     }
     // The pointer leaves the view, so that no hover is left to draw.
