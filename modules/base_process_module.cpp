@@ -252,6 +252,11 @@ void SXBaseProcessModule::resizeOffscreen(int width, int height) {
     offscreenTarget = target;
 }
 
+bool SXBaseProcessModule::needsFrame() const {
+    if (!usable_) return false;
+    return messageCountdown > 0 || (screen && screen->needsFrame());
+}
+
 void SXBaseProcessModule::raiseMessage(const std::string& title, const std::string& text) {
     if (!usable_) return;
     messageTitle = title;

@@ -48,6 +48,10 @@ public:
     void setViewSize(float width, float height);
     void resizeOffscreen(int width, int height);
 
+    // Whether the screen would look different if drawn now: a message waiting to open or the
+    // panels asking for a frame.
+    virtual bool needsFrame() const;
+
     // Opens a message dialog on the next render step.
     void raiseMessage(const std::string& title, const std::string& text);
     // False when GL could not be loaded; every public call then returns at once and the module

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "normalmap/image_io.h"
@@ -17,6 +18,23 @@ namespace {
 
 // RCDATA ids of the four view icons, in slot order.
 constexpr int kViewIconIds[4] = {1793, 1794, 1795, 1796};
+// How often a load waiting for its file looks again.
+constexpr double kLoadRetrySeconds = 0.5;
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs a pending load when its time has come; one that stays pending waits before it tries
+// the same path again.
+template <typename Load>
+void runPendingLoad(const bool& pending, const std::string& path, pendingLoadRetry& retry,
+                    double now, Load load) {
+    if (!pending || !retry.due(path, now)) return;
+    load();
+    if (pending) retry = {path, now + kLoadRetrySeconds};
+}
 
 }  // namespace
 
@@ -46,7 +64,7 @@ fileStamp readFileStamp(const std::string& path) {
     return stamp;
 }
 
-SXNormalModule::SXNormalModule() = default;
+SXNormalModule::SXNormalModule() : frameClock(steadySeconds) {}
 
 SXNormalModule::~SXNormalModule() = default;
 
@@ -99,8 +117,11 @@ void SXNormalModule::update(int width, int height) {
             texturesDirty = false;
             rebuildEntities();
         }
-        if (animationPending) loadAnimation();
-        if (patternPending) loadPatternTexture();
+        const double now = frameClock();
+        runPendingLoad(animationPending, animationPath, animationRetry, now,
+                       [this] { loadAnimation(); });
+        runPendingLoad(patternPending, patternPath, patternRetry, now,
+                       [this] { loadPatternTexture(); });
         animationStep();
         drawStrokePreview(width, height);
         for (panelkit::Window* window : allWindows()) clampWindowToView(window, width, height);
@@ -114,6 +135,19 @@ void SXNormalModule::update(int width, int height) {
     checkExportResult();
     lastViewWidth = width;
     lastViewHeight = height;
+}
+
+bool SXNormalModule::needsFrame() const {
+    if (!usable() || !initialised) return false;
+    if (SXBaseProcessModule::needsFrame()) return true;
+    if (texturesDirty || recordRequestPending || recording || bannerCountdown > 0) return true;
+    const double now = frameClock();
+    if ((animationPending && animationRetry.due(animationPath, now)) ||
+        (patternPending && patternRetry.due(patternPath, now)))
+        return true;
+    if (viewMode == ViewAnimationPreview && animationManager && animationEntity) return true;
+    // The percentage while encoding, then one frame that enables Record and reads the result.
+    return videoOutput && (!videoOutput->doneFlag || exportWatching);
 }
 
 std::array<float, 2> SXNormalModule::worldToView(const std::array<float, 2>& point, int width,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <opencv2/core/mat.hpp>
 #include <string>
@@ -71,6 +72,14 @@ struct fileStamp {
 };
 fileStamp readFileStamp(const std::string& path);
 
+// When a load whose file was missing may look for it again.
+struct pendingLoadRetry {
+    std::string path;
+    double time = 0.0;
+    // Another path is tried at once; the same one once its time has come.
+    bool due(const std::string& wanted, double now) const { return wanted != path || now >= time; }
+};
+
 // Where a view icon was drawn last frame.
 struct iconSlot {
     int image = 0;
@@ -88,6 +97,9 @@ public:
     void initUI() override;
     // Does nothing while a recording runs.
     void zoom(float factor) override;
+    // True while something on the screen moves or waits for a frame to happen: loads,
+    // a recording, an export's progress, the view-mode banner, a playing preview.
+    bool needsFrame() const override;
     virtual void update(int width, int height);
 
     // Panels.
@@ -164,6 +176,8 @@ public:
     void selectClip();
     void syncClipRange();
     void animationStep();
+    // Preview steps for the time since the last preview frame; moves that frame's time on.
+    int previewSteps(double now);
     // Stores the request; the next update starts the recording with the context current.
     void startRecording(const std::string& path, int width, int height);
     void runPendingRecording();
@@ -244,6 +258,13 @@ public:
     int pendingRecordHeight = 0;
     // An export was started and its result is still to be read.
     bool exportWatching = false;
+    // Seconds on a steady clock; replaced by tests.
+    std::function<double()> frameClock;
+    // When the last preview frame's steps were counted up to; negative: no preview frame yet.
+    double previewClockTime = -1.0;
+    // Loads whose file was missing wait before they look again.
+    pendingLoadRetry animationRetry;
+    pendingLoadRetry patternRetry;
     // The Tarvique's indices as the entity takes them.
     std::vector<std::uint32_t> animationIndices;
 

@@ -50,6 +50,7 @@ void SXNormalModule::openAnimation(const std::string& path) {
     animationPath = path;
     failedAnimationPath.clear();
     animationPending = true;
+    animationRetry = pendingLoadRetry();
 }
 
 void SXNormalModule::loadAnimation() {
@@ -169,14 +170,36 @@ void SXNormalModule::updateAnimationMesh() {
                                      tarvique.uvs.data(), pointCount, indexCount);
 }
 
+int SXNormalModule::previewSteps(double now) {
+    constexpr double kStepSeconds = 1.0 / 60.0;
+    constexpr int kMostSteps = 4;
+    if (previewClockTime < 0.0) {
+        previewClockTime = now;
+        return 1;
+    }
+    const double steps = std::round((now - previewClockTime) / kStepSeconds);
+    if (steps > kMostSteps) {
+        // A frame this late drops the time it lost instead of racing to catch up.
+        previewClockTime = now;
+        return kMostSteps;
+    }
+    if (steps <= 0.0) return 0;
+    // What is left over counts towards the next frame.
+    previewClockTime += steps * kStepSeconds;
+    return static_cast<int>(steps);
+}
+
 void SXNormalModule::animationStep() {
+    const bool previewing = animationEntity && viewMode == ViewAnimationPreview && animationManager;
+    if (!previewing) previewClockTime = -1.0;
     if (!animationEntity) return;
     // A texture reload may have replaced the maps since the last frame.
     refreshAnimationTextures();
-    if (viewMode != ViewAnimationPreview || !animationManager) return;
+    if (!previewing) return;
 
     const float speed = sliderValue(playbackSpeedSlider, 0.3f);
-    animationManager->Update((5.0f * speed + 1.0f) / 60.0f);
+    const int steps = previewSteps(frameClock());
+    animationManager->Update(static_cast<float>(steps) * ((5.0f * speed + 1.0f) / 60.0f));
 
     renderGeneralTrianglesEntity& entity = *animationEntity;
     entity.lit = checkValue(lightingCheck, true);
@@ -236,6 +259,7 @@ void SXNormalModule::runPendingRecording() {
     }
 
     recording = true;
+    previewClockTime = -1.0;
     const int first = framePart(clip->startFrame);
     const int last = framePart(clip->endFrame);
     recordStartFrame = std::clamp(start, first, std::max(first, last));

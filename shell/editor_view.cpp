@@ -90,6 +90,17 @@ void WinShadevoxMeshPanel::renderFrame() {
     module->update(size.x, size.y);
 }
 
+bool WinShadevoxMeshPanel::moduleNeedsFrame() const {
+    if (!isActive || NMapTools::currentProjectPath.empty()) return false;
+    // The first frame with a project open makes the module.
+    if (!module) return true;
+    return dragRouting.press == DragRouting::Press::View || module->needsFrame();
+}
+
+bool WinShadevoxMeshPanel::framesUnpaced() const {
+    return module && (module->recording || module->recordRequestPending);
+}
+
 std::array<float, 2> WinShadevoxMeshPanel::worldPosition(double x, double y) const {
     const wxSize size = pixelSize();
     std::array<float, 4> rect = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -18,6 +18,9 @@ public:
     ~WinShadevoxMeshPanel() override;
 
     void renderFrame() override;
+    bool moduleNeedsFrame() const override;
+    // A recording's frames are captured back to back.
+    bool framesUnpaced() const override;
     void onMouseMove(wxMouseEvent& event) override;
     void onMouseLeftDown(wxMouseEvent& event) override;
     void onMouseLeftUp(wxMouseEvent& event) override;

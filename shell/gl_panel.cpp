@@ -45,6 +45,25 @@ wxBEGIN_EVENT_TABLE(WinBaseGLPanel, wxGLCanvas) EVT_MOTION(WinBaseGLPanel::onMou
                  wxFULL_REPAINT_ON_RESIZE) {
     glContext = std::make_unique<wxGLContext>(this, nullptr, &contextAttributes);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Input and size changes reach the module before its next frame; the handlers of the
+    // event table still run after these.
+    const auto askForFrame = [this](wxEvent& event) {
+        requestFrame();
+        event.Skip();
+    };
+    for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN,
+                             wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_ENTER_WINDOW,
+                             wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        Bind(wxEventTypeTag<wxMouseEvent>(type), askForFrame);
+    Bind(wxEVT_KEY_DOWN, askForFrame);
+    Bind(wxEVT_KEY_UP, askForFrame);
+    Bind(wxEVT_SIZE, askForFrame);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        requestFrame();
+        if (event.IsShown() && refreshTimer && !refreshTimer->IsRunning())
+            refreshTimer->Start(kFrameMilliseconds, wxTIMER_CONTINUOUS);
+        event.Skip();
+    });
 }
 
 WinBaseGLPanel::~WinBaseGLPanel() {
@@ -82,19 +101,32 @@ void WinBaseGLPanel::onPaint(wxPaintEvent&) {
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    // Cleared first, so that what the frame itself asks for stays asked.
+    frameRequested = false;
     renderFrame();
     glFlush();
     SwapBuffers();
     ++framesDrawn;
+    if (framesUnpaced()) CallAfter([this] { Refresh(false); });
+}
+
+void WinBaseGLPanel::onFrameTick() {
+    // A hidden page draws nothing; its timer rests until the page is shown again.
+    if (!IsShown()) {
+        refreshTimer->Stop();
+        return;
+    }
+    if (frameWanted()) Refresh(false);
 }
 
 void WinBaseGLPanel::startRefreshTimer() {
     if (!refreshTimer) {
         refreshTimer = std::make_unique<wxTimer>(this);
         Bind(
-            wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, refreshTimer->GetId());
+            wxEVT_TIMER, [this](wxTimerEvent&) { onFrameTick(); }, refreshTimer->GetId());
     }
-    refreshTimer->Start(1, wxTIMER_CONTINUOUS);
+    requestFrame();
+    refreshTimer->Start(kFrameMilliseconds, wxTIMER_CONTINUOUS);
 }
 
 wxSize WinBaseGLPanel::pixelSize() const {

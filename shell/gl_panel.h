@@ -44,7 +44,17 @@ public:
 
     void onPaint(wxPaintEvent& event);
     void onSize(wxSizeEvent& event);
+    // Starts the paced frame timer and asks for a frame.
     void startRefreshTimer();
+
+    // Asks for a frame at the next tick of the frame timer.
+    void requestFrame() { frameRequested = true; }
+    // Whether the next tick draws a frame: one was asked for, or the module needs one.
+    bool frameWanted() const { return frameRequested || moduleNeedsFrame(); }
+    // What the view's module says it needs.
+    virtual bool moduleNeedsFrame() const { return false; }
+    // While true, frames follow each other without waiting for the timer.
+    virtual bool framesUnpaced() const { return false; }
 
     // The view's size in physical pixels.
     wxSize pixelSize() const;
@@ -57,7 +67,13 @@ public:
     std::unique_ptr<wxTimer> refreshTimer;
     // Frames drawn so far (paints that reached renderFrame).
     long framesDrawn = 0;
+    bool frameRequested = true;
+
+    // The frame timer's period: at most one frame per refresh of a 60 Hz display.
+    static constexpr int kFrameMilliseconds = 16;
 
 private:
+    void onFrameTick();
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -39,6 +39,12 @@ void WinShadevoxMainMenu::renderFrame() {
     module->update(size.x, size.y);
 }
 
+bool WinShadevoxMainMenu::moduleNeedsFrame() const {
+    if (!isActive) return false;
+    // The first frame makes the module.
+    return !module || module->needsFrame();
+}
+
 void WinShadevoxMainMenu::onMouseMove(wxMouseEvent& event) {
     std::lock_guard<std::mutex> lock(panelMutex);
     if (!module || !module->screen) return;

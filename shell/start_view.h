@@ -17,6 +17,7 @@ public:
     ~WinShadevoxMainMenu() override;
 
     void renderFrame() override;
+    bool moduleNeedsFrame() const override;
     void onMouseMove(wxMouseEvent& event) override;
     void onMouseLeftDown(wxMouseEvent& event) override;
     void onMouseLeftUp(wxMouseEvent& event) override;

@@ -49,6 +49,8 @@ void ScreenX::initialize(NVGcontext* ctx, float scaleFactor, FontBuffer regular,
 
 void ScreenX::stampInteraction() {
     using namespace std::chrono;
+    // Any event can change what the panels show.
+    mFrameRequested = true;
     mLastInteraction = duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
@@ -230,7 +232,8 @@ void ScreenX::drawWidgets(int width, int height) {
     mFramebufferSize = Vector2i(width, height);
     mSize = mFramebufferSize;
     if (mViewportHook) mViewportHook(0, 0, width, height);
-    if (mFramebufferSize != previous) resizeHook();
+    mFrameRequested = mFramebufferSize != previous;
+    if (mFrameRequested) resizeHook();
 
     if (width > 0 && height > 0) {
         mPixelRatio = static_cast<float>(mFramebufferSize.x()) / static_cast<float>(width);

@@ -60,6 +60,12 @@ public:
     void addDelayedCall(std::function<void()> callback, int frames);
     void runDelayedCalls();
 
+    // Asks the host for another frame.
+    void requestFrame() { mFrameRequested = true; }
+    // Whether the last frame is out of date: input arrived since, calls wait for a frame, or
+    // the size changed in it (what was placed before the size was known moves on the next).
+    bool needsFrame() const { return mFrameRequested || !mDelayedCalls.empty(); }
+
     void updateFocus(Widget* widget);
     // Raises a direct child window, and the popups that belong to it, to the top.
     void moveWindowToFront(Window* window);
@@ -101,6 +107,7 @@ private:
     Widget* mDragWidget = nullptr;
     double mLastInteraction = 0.0;
     std::vector<DelayedCall> mDelayedCalls;
+    bool mFrameRequested = true;
     std::unique_ptr<Theme> mOwnedTheme;
     ViewportHook mViewportHook;
 };

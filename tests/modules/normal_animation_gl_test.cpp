@@ -76,6 +76,7 @@ protected:
         ASSERT_TRUE(module->usable());
         ASSERT_TRUE(module->panelsBuilt);
         module->videoOutput = &output;
+        module->frameClock = [this] { return clockSeconds; };
         module->texturesDirty = true;
         module->setViewMode(ViewAnimationPreview);
         frame();
@@ -86,7 +87,11 @@ protected:
         module = nullptr;
         project.reset();
     }
-    void frame() { module->update(kWidth, kHeight); }
+    // A frame drawn frameSeconds after the one before.
+    void frame() {
+        clockSeconds += frameSeconds;
+        module->update(kWidth, kHeight);
+    }
     // As the editor view does with the path chosen in its dialog.
     void load(const std::string& path) {
         module->openAnimation(path);
@@ -122,6 +127,8 @@ protected:
     WinVideoRecordHelper output;
     TempFolder outputFolder;
     std::string stderrText;
+    double clockSeconds = 100.0;
+    double frameSeconds = 1.0 / 60.0;
 };
 
 }  // namespace
@@ -280,6 +287,58 @@ TEST_F(AnimationTest, PreviewAdvancesBySpeedStepAndPosesTheEntity) {
     EXPECT_EQ(module->animationManager->runTime, time);
 }
 
+TEST_F(AnimationTest, PreviewStepsFollowTheTimeSinceTheLastPreviewFrame) {
+    load(dataFile("clip_range.json"));
+    // Speed 0: one step is half a clip frame.
+    module->playbackSpeedSlider->setValue(0.0f);
+    frame();
+    struct Case {
+        double sixtieths;  // time since the frame before, in 1/60 s
+        float steps;
+    };
+    // Rounded to whole steps, whatever is left over counting towards the next frame (2.4 leaves
+    // 0.4, so 0.3 more makes one step, which leaves -0.3); a frame later than four steps moves
+    // four and drops the rest.
+    const Case cases[] = {{1.0, 1}, {3.0, 3}, {2.4, 2}, {0.3, 1}, {0.6, 0}, {10.0, 4}, {1.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sixtieths);
+        module->animationManager->runTime = 12.0f;
+        frameSeconds = c.sixtieths / 60.0;
+        frame();
+        EXPECT_NEAR(module->animationManager->runTime, 12.0f + 0.5f * c.steps, 1e-4);
+    }
+
+    // Back in the preview after a while away, the first frame moves one step.
+    module->setViewMode(ViewEditNormalMap);
+    frameSeconds = 2.0;
+    frame();
+    module->setViewMode(ViewAnimationPreview);
+    module->animationManager->runTime = 12.0f;
+    frame();
+    EXPECT_NEAR(module->animationManager->runTime, 12.5f, 1e-4);
+}
+
+TEST_F(AnimationTest, AMissingFileIsLookedForTwiceASecond) {
+    load(dataFile("clip_range.json"));
+    module->setViewMode(ViewEditNormalMap);
+    module->bannerCountdown = 0;
+    frame();
+    EXPECT_FALSE(module->needsFrame());
+    const std::string missing = outputFolder.file("later.json");
+    load(missing);
+    ASSERT_TRUE(module->animationPending);
+    EXPECT_FALSE(module->needsFrame()) << "a missing file asked for the next frame at once";
+    // Frames drawn for other reasons do not look for it either.
+    std::filesystem::copy_file(dataFile("clip_range.json"), missing);
+    frameSeconds = 0.1;
+    frame();
+    EXPECT_TRUE(module->animationPending);
+    clockSeconds += 0.45;
+    EXPECT_TRUE(module->needsFrame());
+    frame();
+    EXPECT_FALSE(module->animationPending);
+}
+
 TEST_F(AnimationTest, EntityFollowsTextureReloadsAndHidesWithoutAMap) {
     load(dataFile("clip_range.json"));
     renderGeneralTrianglesEntity* entity = module->animationEntity;
@@ -353,6 +412,27 @@ TEST_F(AnimationTest, RecordingCapturesTheClampedRangeOneFrameEach) {
 
     // Start above End records the start frame alone.
     EXPECT_EQ(record("30", "20"), std::vector<int>{30});
+    ASSERT_TRUE(waitForDone(output));
+}
+
+TEST_F(AnimationTest, RecordedFramesDoNotDependOnHowLateTheyAreDrawn) {
+    load(dataFile("clip_range.json"));
+    output.formatCode = WinVideoRecordHelper::kFormatPngSequence;
+    output.outputPath = outputFolder.path();
+    const auto captures = [this] {
+        std::vector<std::vector<unsigned char>> images;
+        for (const std::string& file : recordFrameFiles) {
+            int width = 0, height = 0;
+            images.push_back(readImage(file, width, height));
+        }
+        return images;
+    };
+    EXPECT_EQ(record("14", "17"), (std::vector<int>{14, 15, 16, 17}));
+    const auto onTime = captures();
+    ASSERT_TRUE(waitForDone(output));
+    frameSeconds = 0.25;
+    EXPECT_EQ(record("14", "17"), (std::vector<int>{14, 15, 16, 17}));
+    EXPECT_TRUE(captures() == onTime) << "a late frame changed the movie";
     ASSERT_TRUE(waitForDone(output));
 }
 

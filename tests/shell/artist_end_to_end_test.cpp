@@ -138,8 +138,12 @@ protected:
         return done();
     }
     bool frames(WinBaseGLPanel* view, int count = 3) {
-        const long target = view->framesDrawn + count;
-        return pumpUntil([&] { return view->framesDrawn >= target; });
+        for (int i = 0; i < count; ++i) {
+            const long target = view->framesDrawn + 1;
+            view->requestFrame();
+            if (!pumpUntil([&] { return view->framesDrawn >= target; })) return false;
+        }
+        return true;
     }
 
     static void sendMouse(WinBaseGLPanel* view, wxEventType type, int x, int y, bool left) {

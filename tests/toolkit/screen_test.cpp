@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "toolkit/button.h"
@@ -390,4 +391,46 @@ TEST_F(ScreenHostTest, StandardExceptionsInHandlersAreReportedAndAbort) {
     move(10, 10);
     EXPECT_DEATH(screen->mouseButtonCallbackEvent(0, 1, 0),
                  "Caught exception in event handler: broken");
+}
+
+TEST_F(ScreenHostTest, AsksForAFrameOnlyWhenTheLastOneIsOutOfDate) {
+    addWindow(100, 50, 40, 40);
+    frame();
+    frame();
+    EXPECT_FALSE(screen->needsFrame()) << "a screen with nothing new asked for a frame";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"motion", [this] { move(10, 10); }},
+        {"button", [this] { click(110, 60); }},
+        {"wheel", [this] { screen->scrollCallbackEvent(0.0, 1.0); }},
+        {"key", [this] { screen->keyCallbackEvent(KeyLeft, 0); }},
+        {"character", [this] { screen->charCallbackEvent('a'); }},
+        {"request", [this] { screen->requestFrame(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(screen->needsFrame());
+        frame();
+        EXPECT_FALSE(screen->needsFrame());
+    }
+
+    // A call waiting for later frames keeps asking until it has run.
+    int runs = 0;
+    screen->addDelayedCall([&runs] { ++runs; }, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(screen->needsFrame());
+        frame();
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(screen->needsFrame());
+
+    // A frame of a new size asks for one more, which places what was placed before the size.
+    screen->drawWidgets(640, 480);
+    EXPECT_TRUE(screen->needsFrame());
+    screen->drawWidgets(640, 480);
+    EXPECT_FALSE(screen->needsFrame());
 }

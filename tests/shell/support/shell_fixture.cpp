@@ -79,8 +79,13 @@ bool ShellFixture::pumpUntil(const std::function<bool()>& done, std::chrono::sec
 }
 
 bool ShellFixture::pumpFrames(WinBaseGLPanel* view, int count) {
-    const long target = view->framesDrawn + count;
-    return pumpUntil([&] { return view->framesDrawn >= target; });
+    // The views draw on demand: each frame waited for is asked for.
+    for (int i = 0; i < count; ++i) {
+        const long target = view->framesDrawn + 1;
+        view->requestFrame();
+        if (!pumpUntil([&] { return view->framesDrawn >= target; })) return false;
+    }
+    return true;
 }
 
 wxImage ShellFixture::readView(WinBaseGLPanel* view) {

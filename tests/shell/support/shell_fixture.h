@@ -34,7 +34,7 @@ protected:
     // machine (or a window manager still starting) can take long to show a window.
     bool pumpUntil(const std::function<bool()>& done,
                    std::chrono::seconds limit = std::chrono::seconds(30));
-    // Waits until the view has drawn count more frames.
+    // Asks the view for count more frames, one after the other, and waits until it drew them.
     bool pumpFrames(WinBaseGLPanel* view, int count = 3);
     // The view's last frame, read from its front buffer.
     wxImage readView(WinBaseGLPanel* view);
