@@ -29,3 +29,11 @@ wxIcon appIcon() {
     if (bitmap.IsOk()) icon.CopyFromBitmap(bitmap);
     return icon;
 }
+
+wxIcon appIcon(int size) {
+    wxIcon icon;
+    const wxBitmap bitmap = appIconBitmap();
+    if (!bitmap.IsOk()) return icon;
+    icon.CopyFromBitmap(wxBitmap(bitmap.ConvertToImage().Scale(size, size, wxIMAGE_QUALITY_HIGH)));
+    return icon;
+}

@@ -5,19 +5,23 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "shell/project_messages.h"
 #include "shell/shell_port.h"
+#include "shell/window_fit.h"
 
 namespace {
 
 const char* const kProjectExtension = ".NormProj";
+constexpr int kPathButtonWidth = 500;
 
 wxBoxSizer* buttonRow(wxWindow* parent, const wxString& label, wxStaticText*& text,
                       wxButton*& button) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     text = new wxStaticText(parent, wxID_ANY, label);
     button = new wxButton(parent, wxID_ANY, "...");
-    button->SetMinSize(wxSize(500, -1));
+    button->SetMinSize(wxSize(kPathButtonWidth, -1));
     row->Add(text, 0, wxALL, 5);
     row->Add(button, 0, wxALL, 5);
     return row;
@@ -50,6 +54,8 @@ shadevoxCreateProjDialog::shadevoxCreateProjDialog(wxWindow* parent, const wxStr
     cancelButton->Bind(wxEVT_BUTTON, &shadevoxCreateProjDialog::onCancel, this);
 
     SetSizer(column);
+    minimumSize = size;
+    keepDialogFitted(*this, minimumSize);
     Layout();
     Centre(wxBOTH);
     SetSizeHints(wxDefaultSize, wxDefaultSize);
@@ -71,7 +77,7 @@ void shadevoxCreateProjDialog::onChooseFolder(wxCommandEvent&) {
     folderButton->SetLabel(folder);
     folderChosen = true;
     okButton->Enable(imageChosen);
-    Layout();
+    growToLabels();
 }
 
 void shadevoxCreateProjDialog::onChooseImage(wxCommandEvent&) {
@@ -81,7 +87,7 @@ void shadevoxCreateProjDialog::onChooseImage(wxCommandEvent&) {
     imageButton->SetLabel(path);
     imageChosen = true;
     okButton->Enable(folderChosen);
-    Layout();
+    growToLabels();
 }
 
 void shadevoxCreateProjDialog::onOk(wxCommandEvent&) {
@@ -90,4 +96,24 @@ void shadevoxCreateProjDialog::onOk(wxCommandEvent&) {
 
 void shadevoxCreateProjDialog::onCancel(wxCommandEvent&) {
     EndModal(0);
+}
+
+void shadevoxCreateProjDialog::growToLabels() {
+    // The labels are the results: the buttons and the dialog widen to show them whole, over the
+    // parent still.
+    for (wxButton* button : {folderButton, imageButton})
+        button->SetMinSize(wxSize(std::max(kPathButtonWidth, button->GetBestSize().x), -1));
+    const wxSize size = fittedDialogSize(*this, minimumSize);
+    if (size != GetSize()) {
+        SetSize(size);
+        if (GetParent()) CentreOnParent(wxBOTH);
+    }
+    Layout();
+}
+
+int shadevoxCreateProjDialog::ShowModal() {
+    SetSize(fittedDialogSize(*this, minimumSize));
+    CentreOnParent(wxBOTH);
+    prepareFirstShow(*this);
+    return wxDialog::ShowModal();
 }

@@ -31,6 +31,15 @@ public:
     void onChooseImage(wxCommandEvent& event);
     void onOk(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);
+
+    // Fitted to the contents and centred on the parent first.
+    int ShowModal() override;
+
+    // The smallest size, the one it was made with.
+    wxSize minimumSize;
+
+private:
+    void growToLabels();
 };
 
 // A project folder always ends in ".NormProj"; the ending is added when missing.

@@ -227,6 +227,26 @@ void WinShadevoxMeshPanel::onMouseRightDown(wxMouseEvent& event) {
     dragRouting.panning = true;
 }
 
+// The middle button moves the light as Alt+left does, for desktops whose window manager takes
+// Alt+drag; the toolkit never sees it.
+void WinShadevoxMeshPanel::onMouseMiddleDown(wxMouseEvent& event) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || module->recording || !module->screen) return;
+    const auto position = pixelPosition(event);
+    const panelkit::Vector2i point(static_cast<int>(position[0]), static_cast<int>(position[1]));
+    panelkit::Widget* under = module->screen->findWidget(point);
+    if (under && under != module->screen) return;
+    dragRouting.middleDragging = true;
+}
+
+void WinShadevoxMeshPanel::onMouseMiddleUp(wxMouseEvent&) {
+    std::lock_guard<std::mutex> lock(panelMutex);
+    if (!module || !dragRouting.middleDragging) return;
+    dragRouting.middleDragging = false;
+    std::lock_guard<std::mutex> edit(module->editMutex);
+    module->lightDragActive = false;
+}
+
 void WinShadevoxMeshPanel::onMouseLeave(wxMouseEvent&) {
     std::lock_guard<std::mutex> lock(panelMutex);
     if (!module || !panning) return;

@@ -25,6 +25,8 @@ public:
     void onMouseLeftDown(wxMouseEvent& event) override;
     void onMouseLeftUp(wxMouseEvent& event) override;
     void onMouseRightDown(wxMouseEvent& event) override;
+    void onMouseMiddleDown(wxMouseEvent& event) override;
+    void onMouseMiddleUp(wxMouseEvent& event) override;
     void onMouseWheel(wxMouseEvent& event) override;
     void onMouseLeave(wxMouseEvent& event) override;
     void onKeyDown(wxKeyEvent& event) override;

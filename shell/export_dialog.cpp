@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "shell/shell_port.h"
+#include "shell/window_fit.h"
 
 ShadevoxExportDialog::ShadevoxExportDialog(wxWindow* parent, const wxString& title,
                                            const wxSize& size)
@@ -34,6 +35,8 @@ ShadevoxExportDialog::ShadevoxExportDialog(wxWindow* parent, const wxString& tit
     exportButton->Bind(wxEVT_BUTTON, &ShadevoxExportDialog::onExport, this);
 
     SetSizer(column);
+    minimumSize = size;
+    keepDialogFitted(*this, minimumSize);
     Layout();
     Centre(wxBOTH);
     SetSizeHints(wxDefaultSize, wxDefaultSize);
@@ -58,4 +61,11 @@ void ShadevoxExportDialog::onExport(wxCommandEvent&) {
     if (folder.empty()) return;
     exportFolder = folder.utf8_string();
     EndModal(1);
+}
+
+int ShadevoxExportDialog::ShowModal() {
+    SetSize(fittedDialogSize(*this, minimumSize));
+    CentreOnParent(wxBOTH);
+    prepareFirstShow(*this);
+    return wxDialog::ShowModal();
 }

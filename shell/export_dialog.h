@@ -24,5 +24,11 @@ public:
     std::string exportFolder;
 
     void onCancel(wxCommandEvent& event);
+
+    // Fitted to the contents and centred on the parent first.
+    int ShowModal() override;
+
+    // The smallest size, the one it was made with.
+    wxSize minimumSize;
     void onExport(wxCommandEvent& event);
 };

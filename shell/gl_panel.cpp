@@ -30,17 +30,28 @@ wxGLContextAttrs glContextAttributes() {
     return attributes;
 }
 
-wxBEGIN_EVENT_TABLE(WinBaseGLPanel, wxGLCanvas) EVT_MOTION(WinBaseGLPanel::onMouseMove)
-    EVT_LEFT_DOWN(WinBaseGLPanel::onMouseLeftDown) EVT_LEFT_UP(WinBaseGLPanel::onMouseLeftUp)
-        EVT_RIGHT_DOWN(WinBaseGLPanel::onMouseRightDown) EVT_ENTER_WINDOW(
-            WinBaseGLPanel::onMouseEnter) EVT_LEAVE_WINDOW(WinBaseGLPanel::onMouseLeave)
-            EVT_SIZE(WinBaseGLPanel::onSize) EVT_KEY_DOWN(WinBaseGLPanel::onKeyDown)
-                EVT_KEY_UP(WinBaseGLPanel::onKeyUp) EVT_MOUSEWHEEL(WinBaseGLPanel::onMouseWheel)
-                    EVT_PAINT(WinBaseGLPanel::onPaint) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(WinBaseGLPanel, wxGLCanvas)
+    EVT_MOTION(WinBaseGLPanel::onMouseMove)
+    EVT_LEFT_DOWN(WinBaseGLPanel::onMouseLeftDown)
+    EVT_LEFT_UP(WinBaseGLPanel::onMouseLeftUp)
+    EVT_RIGHT_DOWN(WinBaseGLPanel::onMouseRightDown)
+    EVT_MIDDLE_DOWN(WinBaseGLPanel::onMouseMiddleDown)
+    // A quick second press arrives as a double click.
+    EVT_MIDDLE_DCLICK(WinBaseGLPanel::onMouseMiddleDown)
+    EVT_MIDDLE_UP(WinBaseGLPanel::onMouseMiddleUp)
+    EVT_ENTER_WINDOW(WinBaseGLPanel::onMouseEnter)
+    EVT_LEAVE_WINDOW(WinBaseGLPanel::onMouseLeave)
+    EVT_SIZE(WinBaseGLPanel::onSize)
+    EVT_KEY_DOWN(WinBaseGLPanel::onKeyDown)
+    EVT_KEY_UP(WinBaseGLPanel::onKeyUp)
+    EVT_MOUSEWHEEL(WinBaseGLPanel::onMouseWheel)
+    EVT_PAINT(WinBaseGLPanel::onPaint)
+wxEND_EVENT_TABLE()
 
-                        WinBaseGLPanel::WinBaseGLPanel(wxWindow* parent,
-                                                       const wxGLAttributes& canvasAttributes,
-                                                       const wxGLContextAttrs& contextAttributes)
+WinBaseGLPanel::WinBaseGLPanel(wxWindow* parent, const wxGLAttributes& canvasAttributes,
+                               const wxGLContextAttrs& contextAttributes)
+    // clang-format on
     : wxGLCanvas(parent, canvasAttributes, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE) {
     glContext = std::make_unique<wxGLContext>(this, nullptr, &contextAttributes);

@@ -33,6 +33,8 @@ public:
     virtual void onMouseWheel(wxMouseEvent&) {}
     virtual void onMouseLeftUp(wxMouseEvent&) {}
     virtual void onMouseRightDown(wxMouseEvent&) {}
+    virtual void onMouseMiddleDown(wxMouseEvent&) {}
+    virtual void onMouseMiddleUp(wxMouseEvent&) {}
     virtual void onMouseEnter(wxMouseEvent& event);
     virtual void onMouseLeave(wxMouseEvent&) {}
     virtual void onKeyDown(wxKeyEvent&) {}

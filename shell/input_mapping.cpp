@@ -61,6 +61,7 @@ MotionRoute routeMotion(DragRouting& state, bool leftDown, bool rightDown, bool 
         }
         return MotionRoute::Stroke;
     }
+    if (state.middleDragging) return MotionRoute::LightDrag;
     if (!rightDown) return MotionRoute::Hover;
     return state.panning ? MotionRoute::Pan : MotionRoute::Nothing;
 }

@@ -23,7 +23,7 @@ ToolkitKeyInput mapKeyDown(KeyView view, int keyCode, bool shift, bool control, 
 // Where a motion of the editor view goes.
 enum class MotionRoute {
     Toolkit,    // the left press was the toolkit's: the motion only moves its pointer
-    LightDrag,  // a left drag that began with Alt held and Alt is still down
+    LightDrag,  // a left drag that began with Alt held and Alt is still down, or a middle drag
     Stroke,     // a left drag over the view: a stroke point
     Hover,      // no button held: the brush indicator follows the pointer
     Pan,        // right button held while panning
@@ -36,10 +36,13 @@ struct DragRouting {
     Press press = Press::None;
     bool altDragging = false;
     bool panning = false;
+    // A middle drag that began over no panel: it moves the light.
+    bool middleDragging = false;
 };
 
 // Routes one motion by the state remembered at the press and the buttons and Alt of the event.
-// A light drag that loses Alt turns into strokes and stays out of the toolkit.
+// A light drag that loses Alt turns into strokes and stays out of the toolkit; a middle drag
+// moves the light while the left button is up.
 MotionRoute routeMotion(DragRouting& state, bool leftDown, bool rightDown, bool altDown);
 
 // World position of a view pixel (y down) under the view rectangle (min x, min y, max x, max y).

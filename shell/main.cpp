@@ -11,6 +11,8 @@
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 int main(int, char**) {
+    // Whole lines: standard output shares the terminal with the unbuffered standard error.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     // The GL canvas is GLX here.
     setenv("GDK_BACKEND", "x11", 1);
     wxSetAssertHandler(nullptr);

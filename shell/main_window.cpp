@@ -18,6 +18,7 @@
 #include "shell/shell_port.h"
 #include "shell/start_view.h"
 #include "shell/update_check.h"
+#include "shell/window_fit.h"
 #include "shell/wizard_dialog.h"
 
 wxBEGIN_EVENT_TABLE(MainWindow, wxFrame) EVT_MENU(wxID_EXIT, MainWindow::onClose)
@@ -35,6 +36,11 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame) EVT_MENU(wxID_EXIT, MainWindow::onClose
     if (icon.IsOk()) SetIcon(icon);
     setUpdateReportWindow(this);
     CallAfter([this] { runUpdateCheck(false); });
+}
+
+bool MainWindow::Show(bool show) {
+    if (show) prepareFirstShow(*this);
+    return wxFrame::Show(show);
 }
 
 MainWindow::~MainWindow() {
@@ -128,6 +134,12 @@ void MainWindow::onCheckForUpdates(wxCommandEvent&) {
     checkForUpdates(true);
 }
 
+namespace {
+
+constexpr int kAboutIconSize = 64;
+
+}  // namespace
+
 void MainWindow::onAbout(wxCommandEvent&) {
     wxAboutDialogInfo info;
     info.SetName(productName);
@@ -136,5 +148,8 @@ void MainWindow::onAbout(wxCommandEvent&) {
     info.SetCopyright(aboutCopyright);
     info.SetLicence(aboutNotice);
     info.SetWebSite(aboutWebSite, aboutWebSite);
+    // Without an icon of its own the box takes the frame's, at a size the frame may not have.
+    const wxIcon icon = appIcon(kAboutIconSize);
+    if (icon.IsOk()) info.SetIcon(icon);
     shellPort().showAbout(this, info);
 }

@@ -23,6 +23,8 @@ class MainWindow : public wxFrame {
 public:
     MainWindow(const wxString& title, const wxPoint& position, const wxSize& size);
     ~MainWindow() override;
+    // The first show lays the window out at its own size (see prepareFirstShow).
+    bool Show(bool show = true) override;
 
     void buildMenuBar();
     void buildPages();

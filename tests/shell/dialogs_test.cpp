@@ -2,6 +2,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include <functional>
 
@@ -42,6 +43,15 @@ protected:
     ScriptedPort port;
 };
 
+// At least the size it was made with, and room for its contents.
+void expectAtLeastAndFitted(const wxDialog& dialog, const wxSize& minimum) {
+    EXPECT_GE(dialog.GetSize().x, minimum.x);
+    EXPECT_GE(dialog.GetSize().y, minimum.y);
+    const wxSize needed = dialog.GetSizer()->GetMinSize();
+    EXPECT_GE(dialog.GetClientSize().x, needed.x);
+    EXPECT_GE(dialog.GetClientSize().y, needed.y);
+}
+
 }  // namespace
 
 TEST(ProjectExtension, AddedOnlyWhenMissing) {
@@ -63,7 +73,7 @@ TEST(ProjectExtension, AddedOnlyWhenMissing) {
 TEST_F(DialogTest, CreateDialogControls) {
     shadevoxCreateProjDialog dialog(frame, "Create Project", wxSize(565, 201));
     EXPECT_EQ(dialog.GetTitle(), "Create Project");
-    EXPECT_EQ(dialog.GetSize(), wxSize(565, 201));
+    expectAtLeastAndFitted(dialog, wxSize(565, 201));
     EXPECT_TRUE(dialog.HasFlag(wxCAPTION));
     EXPECT_FALSE(dialog.HasFlag(wxCLOSE_BOX));
     EXPECT_EQ(dialog.folderLabel->GetLabel(), "Folder:");
@@ -169,7 +179,7 @@ TEST_F(DialogTest, CreateDialogKeepsItsChoicesWhenShownAgain) {
 TEST_F(DialogTest, ExportDialogControls) {
     ShadevoxExportDialog dialog(frame, "Export Data", wxSize(277, 212));
     EXPECT_EQ(dialog.GetTitle(), "Export Data");
-    EXPECT_EQ(dialog.GetSize(), wxSize(277, 212));
+    expectAtLeastAndFitted(dialog, wxSize(277, 212));
     EXPECT_TRUE(dialog.HasFlag(wxCAPTION));
     EXPECT_TRUE(dialog.HasFlag(wxCLOSE_BOX));
     EXPECT_EQ(dialog.titleLabel->GetLabel(), "Export Options");

@@ -6,13 +6,16 @@
 #include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
+#include <wx/statbmp.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "modules/normal_module.h"
 #include "modules/start_screen_module.h"
 #include "normalmap/nmap_manager.h"
+#include "shell/app_icon.h"
 #include "shell/editor_view.h"
 #include "shell/my_app.h"
 #include "shell/start_view.h"
@@ -36,6 +39,37 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The bitmap of the box's image control, if it has one.
+wxBitmap aboutIcon(wxWindow* dialog) {
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* image = dynamic_cast<wxStaticBitmap*>(child)) return image->GetBitmap();
+        const wxBitmap inner = aboutIcon(child);
+        if (inner.IsOk()) return inner;
+    }
+    return wxBitmap();
+}
+
+// Mean absolute difference of two images of one size, per channel: alpha everywhere, colour
+// where both are mostly opaque (a transparent pixel's colour means nothing).
+double meanDifference(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize()) return 255.0;
+    double sum = 0.0;
+    long channels = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            const int alphaA = a.HasAlpha() ? a.GetAlpha(x, y) : 255;
+            const int alphaB = b.HasAlpha() ? b.GetAlpha(x, y) : 255;
+            sum += std::abs(alphaA - alphaB);
+            ++channels;
+            if (alphaA < 128 || alphaB < 128) continue;
+            sum += std::abs(a.GetRed(x, y) - b.GetRed(x, y)) +
+                   std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) +
+                   std::abs(a.GetBlue(x, y) - b.GetBlue(x, y));
+            channels += 3;
+        }
+    return channels ? sum / channels : 255.0;
 }
 
 }  // namespace
@@ -154,6 +188,7 @@ TEST_F(MainWindowTest, AboutGoesThroughThePortOverTheWindow) {
 TEST_F(MainWindowTest, TheRealAboutBoxIsModalOverTheWindow) {
     setShellPort(nullptr);
     bool seen = false;
+    wxBitmap iconShown;
     std::string capture;
     window->CallAfter([&] {
         for (wxWindow* top : wxTopLevelWindows) {
@@ -161,6 +196,7 @@ TEST_F(MainWindowTest, TheRealAboutBoxIsModalOverTheWindow) {
             if (!dialog || !dialog->IsModal()) continue;
             seen = true;
             EXPECT_EQ(dialog->GetParent(), window);
+            iconShown = aboutIcon(dialog);
             capture = saveWindowCapture(dialog, "about_box");
             dialog->EndModal(wxID_OK);
         }
@@ -169,6 +205,13 @@ TEST_F(MainWindowTest, TheRealAboutBoxIsModalOverTheWindow) {
     setShellPort(&port);
     EXPECT_TRUE(pumpUntil([&] { return seen; }));
     EXPECT_FALSE(capture.empty());
+    // The program's icon, not the toolkit's missing-image one.
+    ASSERT_TRUE(iconShown.IsOk()) << "the box shows no icon";
+    const wxImage shown = iconShown.ConvertToImage();
+    const wxImage expected = appIconBitmap().ConvertToImage().Scale(
+        shown.GetWidth(), shown.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    EXPECT_GE(shown.GetWidth(), 48);
+    EXPECT_LT(meanDifference(shown, expected), 8.0);
 }
 
 TEST_F(MainWindowTest, CreatingFromTheStartScreenOpensTheEditorWithTheLitSprite) {

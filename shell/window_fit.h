@@ -1,0 +1,21 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxDialog;
+class wxTopLevelWindow;
+
+// Gives a top-level window that was never shown its size in the toolkit's widget, so that its
+// first show lays the contents out at that size (wxGTK realises a window that was never
+// allocated at 2 x 1 while it waits for the window manager's frame sizes, and the menu bar and
+// sizers are then squeezed into it). Does nothing on other toolkits.
+void prepareFirstShow(wxTopLevelWindow& window);
+
+// The dialog's size: at least minimum and what its sizer needs, within the client area of the
+// screen it is on.
+wxSize fittedDialogSize(const wxDialog& dialog, const wxSize& minimum);
+
+// Sizes the dialog to fittedDialogSize now and again whenever its client area turns out smaller
+// than its contents (the window manager's frame becomes known only after the first show); a
+// dialog that grew is centred on its parent again.
+void keepDialogFitted(wxDialog& dialog, const wxSize& minimum);
