@@ -111,6 +111,9 @@ public:
 
     // Frame, view modes, overlays.
     void loadProjectTextures();
+    // Makes the slot's texture from the image the engine has just written to (or read from) the
+    // file, without decoding it, and stamps it from the file; false when there is none.
+    bool takeFreshTexture(int slot, const std::string& path, textureObject*& texture);
     void rebuildEntities();
     void setViewMode(int mode);
     void setPaintMode(int index);
@@ -215,6 +218,8 @@ public:
     textureObject* lightBulbTexture = nullptr;
     // Stamps of the files the four map textures were made from.
     std::array<fileStamp, 4> textureStamps;
+    // Upright pixels on their way to a texture, kept between uploads.
+    std::vector<unsigned char> uploadScratch;
     float spriteAspect = 0.0f;
     std::array<float, 3> lightPosition = {0.0f, 0.0f, 5.0f};
     bool texturesDirty = false;

@@ -229,7 +229,14 @@ void SXNormalModule::applyStroke(const std::array<float, 2>& point) {
     NMapTools::nmapManager& engine = nmapManagerInstance;
     engine.redoList.clear();
     engine.pushUndo(currentProjectPath);
-    strokeBase = engine.depthMap.clone();
+    // The snapshot just taken holds the height as the stroke starts.
+    const cv::Mat* snapshotHeight =
+        engine.undoList.empty() ? nullptr : &engine.undoList.front().height;
+    if (snapshotHeight && snapshotHeight->size() == engine.depthMap.size() &&
+        snapshotHeight->type() == engine.depthMap.type())
+        strokeBase = *snapshotHeight;
+    else
+        strokeBase = engine.depthMap.clone();
     beginWait();
 
     applyStrokeDabs();

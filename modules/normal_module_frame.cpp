@@ -4,6 +4,7 @@
 #include "modules/normal_module.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
+#include "normalmap/upright_image.h"
 #include "platform/vg/nanovg_layer.h"
 #include "recording/video_output_helper.h"
 #include "render/basic_game.h"
@@ -85,6 +86,7 @@ void SXNormalModule::loadProjectTextures() {
                                   ambientPngPath(folder), specularPngPath(folder)};
     for (int i = 0; i < 4; ++i) {
         textureObject*& texture = *members[i];
+        if (takeFreshTexture(i, paths[i], texture)) continue;
         const fileStamp stamp = readFileStamp(paths[i]);
         // Every engine write renames a new file into place, so an unchanged stamp means the
         // same pixels.
@@ -99,6 +101,29 @@ void SXNormalModule::loadProjectTextures() {
     if (!lightBulbTexture)
         lightBulbTexture =
             usableTexture(createTextureFromResource(kLightBulbId, 0.0f, 1.0f, 1.0f, 0.0f));
+}
+
+bool SXNormalModule::takeFreshTexture(int slot, const std::string& path, textureObject*& texture) {
+    cv::Mat image;
+    bool premultiplied = false;
+    if (!NMapTools::nmapManagerInstance.takeFreshImage(slot, image, premultiplied)) return false;
+    const fileStamp stamp = readFileStamp(path);
+    if (!stamp.exists || image.type() != CV_8UC4) return false;
+    const int width = image.rows, height = image.cols;
+    const size_t size = static_cast<size_t>(width) * height * 4;
+    if (uploadScratch.size() < size) uploadScratch.resize(size);
+    NMapTools::uprightRgba(image, premultiplied, uploadScratch.data());
+    if (texture && texture->ownsTexture && texture->width == width && texture->height == height) {
+        texture->replacePixels(uploadScratch.data());
+    } else {
+        delete texture;
+        texture = usableTexture(
+            new textureObject(uploadScratch.data(), width, height, 0.0f, 1.0f, 1.0f, 0.0f));
+    }
+    textureStamps[slot] = stamp;
+    if (slot == NMapTools::freshSprite && texture)
+        spriteAspect = static_cast<float>(texture->width) / texture->height;
+    return true;
 }
 
 void SXNormalModule::rebuildEntities() {

@@ -154,7 +154,9 @@ bool nmapManager::generateAmbientPng(const std::string& folder, int rays, float 
     cv::Mat image = computeAmbientOcclusion(height, rays, maxOcc);
     for (int i = 0; i < blurs; ++i) gaussianBlurInPlace(image);
     ambientMap = image;
-    return saveMatAsPng(ambientPngPath(folder), ambientMap);
+    const bool written = saveMatAsPng(ambientPngPath(folder), ambientMap);
+    fresh_.record(freshAmbient, ambientMap, written);
+    return written;
 }
 
 }  // namespace NMapTools

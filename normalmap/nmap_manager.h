@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <list>
 #include <opencv2/core/mat.hpp>
 #include <string>
@@ -15,6 +16,31 @@ struct scratchMatrix {
     scratchMatrix() = default;
     scratchMatrix(const scratchMatrix&) {}
     scratchMatrix& operator=(const scratchMatrix&) { return *this; }
+};
+
+// The project images the engine has just written (or read) in full, by kind.
+enum freshImageKind { freshNormal = 0, freshSprite = 1, freshAmbient = 2, freshSpecular = 3 };
+
+// Images whose files were just written from them, so that a texture can take the pixels without
+// decoding the file. A copy of the engine starts without any, an assignment clears them.
+struct freshImages {
+    std::array<cv::Mat, 4> image;
+    // Colour already premultiplied by alpha as the decoder gives it (the sprite).
+    std::array<bool, 4> premultiplied{};
+    freshImages() = default;
+    freshImages(const freshImages&) {}
+    freshImages& operator=(const freshImages&) {
+        clear();
+        return *this;
+    }
+    void clear() {
+        for (cv::Mat& m : image) m.release();
+    }
+    // Records the outcome of writing the file of that kind from the image.
+    void record(int kind, const cv::Mat& written, bool ok, bool premultipliedColour = false) {
+        image[kind] = ok ? written : cv::Mat();
+        premultiplied[kind] = premultipliedColour;
+    }
 };
 
 // The normal-map engine: the open project's maps in the engine orientation (matrix row = image
@@ -44,6 +70,11 @@ public:
     bool saveNormalPng(const std::string& folder) const;
     // Writes "depth.png" and "depth_bw.png" into the folder.
     bool exportDepthImages(const std::string& folder) const;
+
+    // The image the file of the kind was last written from, or the sprite last read, since the
+    // previous take (engine orientation); false when there is none or the last write failed.
+    // The image shares a buffer that the next write of that kind reuses.
+    bool takeFreshImage(int kind, cv::Mat& image, bool& premultiplied) const;
 
     // Sets ambientMap from the combined height and writes "ambient.png".
     bool generateAmbientPng(const std::string& folder, int rays, float maxOcc, int blurs);
@@ -89,6 +120,9 @@ private:
     void combineDepthInto(cv::Mat& target) const;
 
     mutable scratchMatrix combinedScratch_;
+    mutable scratchMatrix normalImage_;
+    mutable scratchMatrix specularImage_;
+    mutable freshImages fresh_;
 };
 
 // The one process-wide engine.

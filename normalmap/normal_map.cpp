@@ -277,9 +277,20 @@ void nmapManager::computeNormalImage(cv::Mat& out) const {
 }
 
 bool nmapManager::saveNormalPng(const std::string& folder) const {
-    cv::Mat image;
+    cv::Mat& image = normalImage_.mat;
     computeNormalImage(image);
-    return saveMatAsPng(normalPngPath(folder), image);
+    const bool written = saveMatAsPng(normalPngPath(folder), image);
+    fresh_.record(freshNormal, image, written);
+    return written;
+}
+
+bool nmapManager::takeFreshImage(int kind, cv::Mat& image, bool& premultiplied) const {
+    image.release();
+    if (kind < 0 || kind >= static_cast<int>(fresh_.image.size())) return false;
+    image = fresh_.image[kind];
+    premultiplied = fresh_.premultiplied[kind];
+    fresh_.image[kind].release();
+    return !image.empty();
 }
 
 }  // namespace NMapTools

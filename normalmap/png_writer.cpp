@@ -1,13 +1,16 @@
 #include "normalmap/png_writer.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "normalmap/atomic_write.h"
 
@@ -37,12 +40,8 @@ unsigned char* finishChunk(unsigned char* out, const char* type, size_t size) {
     return out + 12 + size;
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-// A buffer that keeps its memory between uses. Each thread keeps its own two: at 4096² a fresh
-// allocation of the filtered rows and of the file costs more in page faults than compressing.
+// A buffer that keeps its memory between uses: at 4096² a fresh allocation of the filtered rows
+// or of the file costs more in page faults than compressing them.
 class Scratch {
 public:
     unsigned char* get(size_t size) {
@@ -60,30 +59,123 @@ private:
     size_t capacity_ = 0;
 };
 
+// A raw deflate stream per worker thread, reset for every strip.
+class StripDeflater {
+public:
+    ~StripDeflater() {
+        if (ready_) deflateEnd(&stream_);
+    }
+    z_stream* get() {
+        if (ready_) {
+            if (deflateReset(&stream_) != Z_OK) return nullptr;
+        } else {
+            stream_ = z_stream{};
+            if (deflateInit2(&stream_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+                Z_OK)
+                return nullptr;
+            ready_ = true;
+        }
+        return &stream_;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+// One strip of filtered rows compressed on its own: a sync flush ends it on a byte boundary
+// (the last strip finishes the stream), so the strips join into one deflate stream.
+struct StripOutput {
+    Scratch data;
+    size_t size = 0;
+    uint32_t adler = 1;
+    size_t inputSize = 0;
+    bool ok = false;
+};
+
+thread_local StripDeflater stripDeflater;
 thread_local Scratch filteredScratch;
 thread_local Scratch fileScratch;
+thread_local std::vector<StripOutput> stripScratch;
 
-// Encodes width x height pixels whose filtered rows `filterRows` writes into a buffer of
-// height rows of (1 + 4 * width) bytes. The file is in fileScratch; its size, or 0 when the
-// size is not drawable, memory runs out or the stream is too long for one chunk.
+const int kStrips = 32;
+
+bool compressStrip(const unsigned char* input, size_t size, bool last, StripOutput& out) {
+    out.ok = false;
+    out.inputSize = size;
+    out.adler = static_cast<uint32_t>(libdeflate_adler32(1, input, size));
+    z_stream* stream = stripDeflater.get();
+    if (!stream) return false;
+    if (size > 0x7fffffffu) return false;
+    const size_t capacity = deflateBound(stream, static_cast<uLong>(size)) + 64;
+    if (capacity > 0xffffffffu) return false;
+    stream->next_in = const_cast<unsigned char*>(input);
+    stream->avail_in = static_cast<uInt>(size);
+    stream->next_out = out.data.get(capacity);
+    stream->avail_out = static_cast<uInt>(capacity);
+    const int result = deflate(stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (last ? result != Z_STREAM_END : (result != Z_OK || stream->avail_out == 0)) return false;
+    if (stream->avail_in != 0) return false;
+    out.size = capacity - stream->avail_out;
+    out.ok = true;
+    return true;
+}
+
+// Encodes width x height pixels whose filtered rows `filterRows(filtered, first, last)` writes
+// for image rows [first, last) into a buffer of height rows of (1 + 4 * width) bytes, laid out
+// from row 0. The strips are filtered and compressed in parallel. The file is in fileScratch;
+// its size, or 0 when the size is not drawable, memory runs out or the stream is too long for
+// one chunk.
 template <typename FilterRows>
 size_t encodeFiltered(int width, int height, FilterRows filterRows) {
     if (width <= 0 || height <= 0) return 0;
-    const size_t filteredSize = (static_cast<size_t>(width) * 4 + 1) * static_cast<size_t>(height);
+    const size_t filteredRow = static_cast<size_t>(width) * 4 + 1;
+    const size_t filteredSize = filteredRow * static_cast<size_t>(height);
     try {
         unsigned char* filtered = filteredScratch.get(filteredSize);
-        filterRows(filtered);
+        const int stripRows = (height + kStrips - 1) / kStrips;
+        const int strips = (height + stripRows - 1) / stripRows;
+        std::vector<StripOutput>& outputs = stripScratch;
+        if (outputs.size() < static_cast<size_t>(strips)) outputs.resize(strips);
+        std::atomic<bool> failed(false);
+        cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range& range) {
+            for (int s = range.start; s < range.end; ++s) {
+                const int first = s * stripRows;
+                const int last = std::min(height, first + stripRows);
+                unsigned char* input = filtered + filteredRow * static_cast<size_t>(first);
+                try {
+                    filterRows(filtered, first, last);
+                    if (!compressStrip(input, filteredRow * static_cast<size_t>(last - first),
+                                       s == strips - 1, outputs[s]))
+                        failed = true;
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+            }
+        });
+        if (failed) return 0;
 
-        std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-            libdeflate_alloc_compressor(kCompressionLevel));
-        if (!compressor) return 0;
-        const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
+        size_t streamSize = 2 + 4;
+        uint32_t adler = 1;
+        for (int s = 0; s < strips; ++s) {
+            streamSize += outputs[s].size;
+            adler = static_cast<uint32_t>(adler32_combine(
+                adler, outputs[s].adler, static_cast<z_off_t>(outputs[s].inputSize)));
+        }
+        if (streamSize > kMaxChunkData) return 0;
         // Signature, IHDR chunk, IDAT length and type, the stream, IDAT CRC, IEND chunk.
         const size_t streamAt = 8 + 25 + 8;
-        unsigned char* png = fileScratch.get(streamAt + bound + 4 + 12);
-        const size_t streamSize = libdeflate_zlib_compress(compressor.get(), filtered, filteredSize,
-                                                           png + streamAt, bound);
-        if (streamSize == 0 || streamSize > kMaxChunkData) return 0;
+        unsigned char* png = fileScratch.get(streamAt + streamSize + 4 + 12);
+        unsigned char* stream = png + streamAt;
+        // Deflate with a 32 KiB window, fastest level.
+        stream[0] = 0x78;
+        stream[1] = 0x01;
+        size_t at = 2;
+        for (int s = 0; s < strips; ++s) {
+            std::memcpy(stream + at, outputs[s].data.get(0), outputs[s].size);
+            at += outputs[s].size;
+        }
+        putBigEndian(stream + at, adler);
 
         std::memcpy(png, "\x89PNG\r\n\x1a\n", 8);
         unsigned char* header = png + 8 + 8;
@@ -115,9 +207,9 @@ std::string encodeRgbaPng(int width, int height, const unsigned char* rows, ptrd
     const size_t filteredRow = rowBytes + 1;
     // Every row through the Up filter: the difference to the row above, which a normal map's
     // smooth rows turn into mostly small values.
-    const size_t size = encodeFiltered(width, height, [&](unsigned char* filtered) {
-        cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& range) {
-            for (int y = range.start; y < range.end; ++y) {
+    const size_t size =
+        encodeFiltered(width, height, [&](unsigned char* filtered, int first, int last) {
+            for (int y = first; y < last; ++y) {
                 unsigned char* out = filtered + filteredRow * static_cast<size_t>(y);
                 const unsigned char* row = rows + rowStride * y;
                 out[0] = kFilterUp;
@@ -130,7 +222,6 @@ std::string encodeRgbaPng(int width, int height, const unsigned char* rows, ptrd
                 }
             }
         });
-    });
     if (size == 0) return std::string();
     return std::string(reinterpret_cast<const char*>(fileScratch.get(0)), size);
 }
@@ -141,12 +232,10 @@ bool saveMatAsPng(const std::string& path, const cv::Mat& image) {
     // the matrix transposed, a block of image rows at a time.
     const int width = image.rows, height = image.cols;
     const size_t filteredRow = static_cast<size_t>(width) * 4 + 1;
-    const size_t size = encodeFiltered(width, height, [&](unsigned char* filtered) {
-        const int blocks = (height + kTransposeBlock - 1) / kTransposeBlock;
-        cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
-            for (int block = range.start; block < range.end; ++block) {
-                const int y0 = block * kTransposeBlock;
-                const int count = std::min(kTransposeBlock, height - y0);
+    const size_t size =
+        encodeFiltered(width, height, [&](unsigned char* filtered, int first, int last) {
+            for (int y0 = first; y0 < last; y0 += kTransposeBlock) {
+                const int count = std::min(kTransposeBlock, last - y0);
                 unsigned char* out = filtered + filteredRow * static_cast<size_t>(y0);
                 for (int k = 0; k < count; ++k) out[filteredRow * k] = kFilterUp;
                 for (int x = 0; x < width; ++x) {
@@ -164,7 +253,6 @@ bool saveMatAsPng(const std::string& path, const cv::Mat& image) {
                 }
             }
         });
-    });
     if (size == 0) return false;
     return writeBytesReplacing(path, reinterpret_cast<const char*>(fileScratch.get(0)), size);
 }

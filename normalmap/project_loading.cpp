@@ -104,6 +104,9 @@ bool nmapManager::loadProjectFiles(const std::string& folder) {
         return false;
     }
     *this = staged;
+    // The sprite as decoded, when it came from the folder's file.
+    if (fileExists(texturePngPath(folder)))
+        fresh_.record(freshSprite, textureMap, !textureMap.empty(), true);
     // A folder that cannot be written still opens; its images stay as they were.
     saveNormalPng(folder);
     saveSpecularPng(folder);

@@ -29,15 +29,20 @@ bool nmapManager::saveSpecularPng(const std::string& folder) const {
     if (specularMap.type() != CV_8UC1 || textureMap.type() != CV_8UC4 ||
         specularMap.size() != textureMap.size())
         return false;
-    cv::Mat image(specularMap.rows, specularMap.cols, CV_8UC4);
-    for (int i = 0; i < image.rows; ++i) {
-        const unsigned char* s = specularMap.ptr<unsigned char>(i);
-        const cv::Vec4b* sprite = textureMap.ptr<cv::Vec4b>(i);
-        cv::Vec4b* out = image.ptr<cv::Vec4b>(i);
-        for (int j = 0; j < image.cols; ++j)
-            out[j] = cv::Vec4b(s[j], s[j], s[j], sprite[j][3] != 0 ? 255 : 0);
-    }
-    return saveMatAsPng(specularPngPath(folder), image);
+    cv::Mat& image = specularImage_.mat;
+    image.create(specularMap.rows, specularMap.cols, CV_8UC4);
+    cv::parallel_for_(cv::Range(0, image.rows), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            const unsigned char* s = specularMap.ptr<unsigned char>(i);
+            const cv::Vec4b* sprite = textureMap.ptr<cv::Vec4b>(i);
+            cv::Vec4b* out = image.ptr<cv::Vec4b>(i);
+            for (int j = 0; j < image.cols; ++j)
+                out[j] = cv::Vec4b(s[j], s[j], s[j], sprite[j][3] != 0 ? 255 : 0);
+        }
+    });
+    const bool written = saveMatAsPng(specularPngPath(folder), image);
+    fresh_.record(freshSpecular, image, written);
+    return written;
 }
 
 }  // namespace NMapTools

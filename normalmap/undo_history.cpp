@@ -1,7 +1,9 @@
 #include "normalmap/undo_history.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/core.hpp>
 #include <string>
 
 #include "normalmap/atomic_write.h"
@@ -10,19 +12,29 @@
 
 namespace NMapTools {
 
-namespace {
+namespace {}  // namespace
 
-// A deep copy into target, reusing target's buffer when no one else shares it.
-void copyInto(const cv::Mat& source, cv::Mat& target) {
+void parallelCopyInto(const cv::Mat& source, cv::Mat& target) {
     const bool ownBuffer = target.u && target.u->refcount == 1;
     if (!ownBuffer || target.size() != source.size() || target.type() != source.type())
         target.release();
-    source.copyTo(target);
+    if (source.dims > 2 || source.empty()) {
+        source.copyTo(target);
+        return;
+    }
+    target.create(source.rows, source.cols, source.type());
+    const size_t rowBytes = static_cast<size_t>(source.cols) * source.elemSize();
+    cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i)
+            std::memcpy(target.ptr(i), source.ptr(i), rowBytes);
+    });
 }
+
+namespace {
 
 void copyLayersInto(const std::vector<cv::Mat>& source, std::vector<cv::Mat>& target) {
     target.resize(source.size());
-    for (size_t i = 0; i < source.size(); ++i) copyInto(source[i], target[i]);
+    for (size_t i = 0; i < source.size(); ++i) parallelCopyInto(source[i], target[i]);
 }
 
 // The bytes of the file; false when it cannot be opened (an empty file gives true).
@@ -42,25 +54,35 @@ bool readAmbientBytes(const std::string& path, std::vector<char>& bytes) {
 
 // The engine's current state with the folder's ambient bytes, in target's buffers.
 void snapshotInto(const nmapManager& engine, const std::string& folder, nmapSnapshot& target) {
-    copyInto(engine.depthMap, target.height);
-    copyInto(engine.textureMap, target.sprite);
-    copyInto(engine.specularMap, target.specular);
+    parallelCopyInto(engine.depthMap, target.height);
+    parallelCopyInto(engine.textureMap, target.sprite);
+    parallelCopyInto(engine.specularMap, target.specular);
     copyLayersInto(engine.depthLayers, target.layers);
     target.ambientPngPresent = readAmbientBytes(ambientPngPath(folder), target.ambientPngBytes);
 }
 
 // Moves the newest snapshot of from into the maps and the current state to the front of to.
+// The maps trade buffers with the snapshots instead of being copied.
 void stepHistory(nmapManager& engine, const std::string& folder, std::list<nmapSnapshot>& from,
                  std::list<nmapSnapshot>& to) {
     if (from.empty()) return;
+    nmapSnapshot& restored = from.front();
     nmapSnapshot current;
-    snapshotInto(engine, folder, current);
-    to.push_front(std::move(current));
-    std::vector<char> bytes;
-    restoreSnapshot(from.front(), engine.depthMap, engine.textureMap, engine.specularMap, bytes,
-                    engine.depthLayers);
-    const bool present = from.front().ambientPngPresent;
+    std::swap(current.height, engine.depthMap);
+    std::swap(current.sprite, engine.textureMap);
+    std::swap(current.specular, engine.specularMap);
+    current.layers.swap(engine.depthLayers);
+    current.ambientPngPresent = readAmbientBytes(ambientPngPath(folder), current.ambientPngBytes);
+    std::swap(engine.depthMap, restored.height);
+    std::swap(engine.textureMap, restored.sprite);
+    std::swap(engine.specularMap, restored.specular);
+    engine.depthLayers.swap(restored.layers);
+    const std::vector<char> bytes = std::move(restored.ambientPngBytes);
+    // An ambient file that already holds the restored bytes is left as it is.
+    const bool present = restored.ambientPngPresent &&
+                         !(current.ambientPngPresent && current.ambientPngBytes == bytes);
     from.pop_front();
+    to.push_front(std::move(current));
     engine.refreshAfterRestore(folder, bytes, present);
 }
 

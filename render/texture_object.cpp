@@ -36,6 +36,15 @@ textureObject::textureObject(const unsigned char* pixels, int width, int height,
     ownsTexture = true;
 }
 
+void textureObject::replacePixels(const unsigned char* pixels) {
+    if (!ownsTexture || !pixels) return;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 textureObject::~textureObject() {
     if (!ownsTexture) return;
     std::printf("Deleting texture object with index: %d\n", static_cast<int>(textureId));

@@ -13,6 +13,8 @@ public:
     virtual ~textureObject();
     textureObject(const textureObject&) = delete;
     textureObject& operator=(const textureObject&) = delete;
+    // Replaces every pixel of the GL texture with an RGBA buffer (top row first) of its size.
+    void replacePixels(const unsigned char* pixels);
 
     float uLeft = 0.0f;
     float uRight = 0.0f;

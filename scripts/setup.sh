@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   libcairo2-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev
-  libdeflate-dev libspng-dev libcurl4-openssl-dev
+  libdeflate-dev libspng-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
 )
 
 missing=()

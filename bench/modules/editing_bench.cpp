@@ -1,9 +1,10 @@
 // The editor's commands: "Generate" with the default parameters, a 1000-point stroke at
 // r + f = 60 in each paint mode (the whole applyStroke and its dab loop alone), one preview
 // frame of a 20,000-point animation, and the edit-to-screen time of a 100-point Paint Height
-// stroke. Each is printed in milliseconds (best of several runs) and as
-// "ratio NAME SIZE VALUE" over one single-threaded 5 x 5 GaussianBlur of a float field of the
-// sprite's size measured in the same run. Run under xvfb-run with a 1280 x 1024 screen.
+// stroke at 1024, 2048 and 4096, and the opening of a 4096 project. Each is printed in milliseconds
+// (best of several runs) and as "ratio NAME SIZE VALUE" over one single-threaded 5 x 5 GaussianBlur
+// of a float field of the sprite's size measured in the same run. Run under xvfb-run with a 1280 x
+// 1024 screen.
 #include <GL/glew.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -200,7 +203,7 @@ std::string animationText(int columns, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "generate", "strokes", "screen" or "preview" runs that part alone.
+    // "generate", "strokes", "screen", "open" or "preview" runs that part alone.
     const std::string only = argc > 1 ? argv[1] : "";
     auto runs = [&](const char* part) { return only.empty() || only == part; };
     wxInitializer initializer;
@@ -296,30 +299,140 @@ int main(int argc, char** argv) {
     }
 
     // Edit to screen: the release of a 100-point Paint Height stroke to the end of the next
-    // frame that shows it.
-    for (int size : {1024, 2048}) {
+    // frame that shows it, with a full history (the usual state, whose snapshots recycle their
+    // buffers), and at 1024 and 2048 also with the history cleared before every run.
+    for (int size : {1024, 2048, 4096}) {
         if (!runs("screen")) break;
         const double blur = blurMs(size);
         editor e(size);
         e.setBrush(PaintHeight);
+        NMapTools::nmapManager& engine = nmapManagerInstance;
+        const std::string folder = NMapTools::currentProjectPath;
         const std::vector<std::array<float, 2>> points = e.strokePoints(100);
-        double ms = 0.0;
+        auto stroke = [&] {
+            e.module->applyStroke(points.back());
+            e.module->update(kWidth, kHeight);
+            glFinish();
+        };
+        double emptied = 0.0, full = 0.0, push = 0.0, normals = 0.0, save = 0.0, frame = 0.0;
         {
             quietStdout quiet;
-            ms = bestMs(
+            if (size < 4096)
+                emptied = bestMs(
+                    3,
+                    [&] {
+                        engine.undoList.clear();
+                        e.module->strokePoints = points;
+                        glFinish();
+                    },
+                    stroke);
+            while (static_cast<int>(engine.undoList.size()) < engine.maxUndo)
+                engine.pushUndo(folder);
+            full = bestMs(
                 3,
                 [&] {
-                    nmapManagerInstance.undoList.clear();
                     e.module->strokePoints = points;
                     glFinish();
                 },
+                stroke);
+            // Its parts, the same way.
+            push = bestMs(
+                3, [] {}, [&] { engine.pushUndo(folder); });
+            cv::Mat image;
+            normals = bestMs(
+                3, [] {}, [&] { engine.computeNormalImage(image); });
+            save = bestMs(
+                3, [] {}, [&] { engine.saveNormalPng(folder); });
+            frame = bestMs(
+                3, [&] { engine.saveNormalPng(folder); },
                 [&] {
-                    e.module->applyStroke(points.back());
+                    e.module->texturesDirty = true;
                     e.module->update(kWidth, kHeight);
                     glFinish();
                 });
         }
-        report("editToScreen", size, ms, blur);
+        if (size < 4096) report("editToScreenEmptyHistory", size, emptied, blur);
+        report("editToScreen", size, full, blur);
+        std::printf(
+            "editToScreen parts %dx%d: pushUndo %.1f ms, computeNormalImage %.1f ms, "
+            "saveNormalPng %.1f ms, upload frame %.1f ms\n",
+            size, size, push, normals, save, frame);
+        engine.undoList.clear();
+    }
+
+    // Opening a saved 4096 project on a memory file system, from loading the folder to the end
+    // of the first frame that draws the lit sprite, with the module already built.
+    if (runs("open")) {
+        const int size = 4096;
+        const double blur = blurMs(size);
+        editor e(size);
+        NMapTools::nmapManager& engine = nmapManagerInstance;
+        std::string folder;
+        {
+            quietStdout quiet;
+            e.module->generateNormalMap();
+            const std::string source = NMapTools::currentProjectPath;
+            if (!engine.saveDepthData(source) || !engine.saveLayersData(source) ||
+                !engine.saveRefNormalData(source) || !engine.saveSpecularData(source)) {
+                std::fprintf(stderr, "the benchmark project could not be saved\n");
+                return 1;
+            }
+            std::error_code error;
+            const std::string base =
+                std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : scratch.path();
+            folder = base + "/velluma_open_bench";
+            std::filesystem::remove_all(folder, error);
+            std::filesystem::copy(source, folder, std::filesystem::copy_options::recursive, error);
+            if (error) {
+                std::fprintf(stderr, "the benchmark project could not be copied\n");
+                return 1;
+            }
+        }
+        double whole = 1e30, load = 1e30, frames = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            quietStdout quiet;
+            // Textures made from other files, as when another project was open.
+            e.module->textureStamps = {};
+            glFinish();
+            const auto start = std::chrono::steady_clock::now();
+            const bool loaded = engine.loadProjectFiles(folder);
+            NMapTools::currentProjectPath = folder;
+            e.module->setViewMode(ViewEditNormalMap);
+            e.module->texturesDirty = true;
+            const auto afterLoad = std::chrono::steady_clock::now();
+            // The frame that makes the textures, then the first one drawn with them.
+            e.module->update(kWidth, kHeight);
+            e.module->update(kWidth, kHeight);
+            glFinish();
+            const auto end = std::chrono::steady_clock::now();
+            if (!loaded || !e.module->litSpriteEntity) {
+                std::fprintf(stderr, "the benchmark project did not open\n");
+                return 1;
+            }
+            using ms = std::chrono::duration<double, std::milli>;
+            whole = std::min(whole, ms(end - start).count());
+            load = std::min(load, ms(afterLoad - start).count());
+            frames = std::min(frames, ms(end - afterLoad).count());
+        }
+        const double decode = bestMs(
+            3, [] {},
+            [&] {
+                int w = 0, h = 0;
+                std::free(loadWinImage(NMapTools::texturePngPath(folder), w, h));
+            });
+        const double ambient = bestMs(
+            3, [] {},
+            [&] {
+                int w = 0, h = 0;
+                std::free(loadWinImage(NMapTools::ambientPngPath(folder), w, h));
+            });
+        report("openProject", size, whole, blur);
+        std::printf(
+            "openProject parts %dx%d: loadProjectFiles %.1f ms (texture.png decode "
+            "%.1f ms), frames %.1f ms (ambient.png decode %.1f ms)\n",
+            size, size, load, decode, frames, ambient);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
     }
 
     // One preview frame of a 20,000-point animation over a 1024 sprite.

@@ -1,5 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/shared_random.h"
+#include "platform/debug_output.h"
 #include "render/render_manager.h"
 #include "render/render_texture_entity.h"
 #include "render/texture_object.h"
@@ -552,4 +555,150 @@ TEST_F(CommandsTest, PointerInputIsIgnoredWhileRecording) {
     module->recording = false;
     EXPECT_EQ(module->hitTestViewIcons(icon, kWidth, kHeight), 0);
     module->dragActive = false;
+}
+
+namespace {
+
+// The pixels of the slot's GL texture as uploaded (rows top first).
+std::vector<unsigned char> texturePixels(const textureObject* texture) {
+    if (!texture) return {};
+    std::vector<unsigned char> pixels(static_cast<size_t>(texture->width) * texture->height * 4);
+    glBindTexture(GL_TEXTURE_2D, texture->textureId);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// What a reload of the file gives.
+std::vector<unsigned char> decodedPixels(const std::string& path) {
+    int width = 0, height = 0;
+    unsigned char* rgba = loadWinImage(path, width, height);
+    std::vector<unsigned char> pixels(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    std::free(rgba);
+    return pixels;
+}
+
+// The names renamed into a folder while it is watched, in order.
+class renameWatch {
+public:
+    explicit renameWatch(const std::string& folder) {
+        fd_ = inotify_init1(IN_NONBLOCK);
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~renameWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        alignas(inotify_event) char buffer[8192];
+        ssize_t got = 0;
+        while (fd_ >= 0 && (got = read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) out.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, AnEditsFrameUploadsTheWrittenPixelsWithoutDecodingThem) {
+    const std::string folder = NMapTools::currentProjectPath;
+    using strings = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        strings renamed;
+    };
+    const Case cases[] = {
+        {"height stroke",
+         [&] {
+             module->setPaintMode(PaintHeight - 1);
+             module->heightDepthBox->setValue("40");
+             stroke({{20.0f, 30.0f}, {40.0f, 34.0f}});
+         },
+         {"normal.png"}},
+        {"undo",
+         [&] {
+             nmapManagerInstance.undo(folder);
+             module->texturesDirty = true;
+         },
+         {"normal.png", "specular.png"}},
+        {"redo",
+         [&] {
+             nmapManagerInstance.redo(folder);
+             module->texturesDirty = true;
+         },
+         {"normal.png", "specular.png"}},
+        {"specular stroke",
+         [&] {
+             module->setPaintMode(PaintSpecular - 1);
+             module->specularValueBox->setValue("40");
+             stroke({{30.0f, 30.0f}});
+         },
+         {"specular.png", "normal.png"}},
+        {"ambient occlusion", [&] { module->generateAmbientOcclusion(); }, {"ambient.png"}},
+        {"generate", [&] { module->generateNormalMap(); }, {"normal.png"}},
+        {"transparent normals", [&] { module->toggleTransparentNormals(true); }, {"normal.png"}},
+    };
+    const char* names[4] = {"normal.png", "texture.png", "ambient.png", "specular.png"};
+    textureObject* const* textures[4] = {&module->normalTexture, &module->spriteTexture,
+                                         &module->ambientTexture, &module->specularTexture};
+    std::string lines;
+    platform::setDebugSink([&](const std::string& line) { lines += line; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> before = texturePixels(module->normalTexture);
+        renameWatch watch(folder);
+        testing::internal::CaptureStdout();
+        c.command();
+        lines.clear();
+        module->update(kWidth, kHeight);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(watch.names(), c.renamed);
+        EXPECT_EQ(lines.find("Loading texture"), std::string::npos) << lines;
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(names[slot]);
+            const std::string path = project->file(names[slot]);
+            ASSERT_NE(*textures[slot], nullptr);
+            EXPECT_TRUE(texturePixels(*textures[slot]) == decodedPixels(path));
+            EXPECT_TRUE(module->textureStamps[slot] == readFileStamp(path));
+        }
+        if (std::string(c.name) == "height stroke") {
+            EXPECT_FALSE(texturePixels(module->normalTexture) == before);
+        }
+    }
+    platform::setDebugSink(nullptr);
+}
+
+TEST_F(CommandsTest, AFailedWriteLeavesTheTextureToTheFile) {
+    const std::string folder = NMapTools::currentProjectPath;
+    const std::string normal = project->file("normal.png");
+    module->setPaintMode(PaintHeight - 1);
+    module->heightDepthBox->setValue("40");
+    testing::internal::CaptureStdout();
+    // One stroke that reaches the file, then one that cannot be written, before a frame.
+    stroke({{20.0f, 30.0f}});
+    NMapTools::currentProjectPath = project->file("gone");
+    stroke({{40.0f, 34.0f}});
+    NMapTools::currentProjectPath = folder;
+    module->update(kWidth, kHeight);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(texturePixels(module->normalTexture) == decodedPixels(normal));
+    EXPECT_TRUE(module->textureStamps[0] == readFileStamp(normal));
+    cv::Mat shown;
+    nmapManagerInstance.computeNormalImage(shown);
+    int width = 0, height = 0;
+    std::free(loadWinImage(normal, width, height));
+    EXPECT_EQ(width, shown.rows);
+    // The file, and so the texture, holds the first stroke only.
+    cv::Mat upright;
+    cv::transpose(shown, upright);
+    const std::vector<unsigned char> engine(upright.data, upright.data + upright.total() * 4);
+    EXPECT_FALSE(texturePixels(module->normalTexture) == engine);
 }

@@ -13,6 +13,7 @@
 #include "modules/normal_module.h"
 #include "modules/support/fixture_project.h"
 #include "modules/support/frame_capture.h"
+#include "normalmap/file_utils.h"
 #include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
@@ -275,12 +276,17 @@ TEST_F(EditorFrameGl, UnchangedFilesKeepTheirTextures) {
     ASSERT_NE(module->litSpriteEntity, nullptr);
     EXPECT_EQ(module->litSpriteEntity->normalTexture, normal);
 
-    // An edit rewrites "normal.png" only.
+    // An edit rewrites "normal.png" only, and its texture takes the pixels it was written from.
     ASSERT_TRUE(NMapTools::nmapManagerInstance.saveNormalPng(folder));
     module->texturesDirty = true;
-    const std::vector<std::string> second = texturesLoadedBy(1);
+    EXPECT_TRUE(texturesLoadedBy(1).empty());
+    EXPECT_TRUE(module->textureStamps[0] == readFileStamp(NMapTools::normalPngPath(folder)));
+    EXPECT_EQ(module->spriteTexture, sprite);
+    // A rewrite that did not come from the engine is read from the file.
+    ASSERT_TRUE(fileCopy(NMapTools::ambientPngPath(folder), NMapTools::normalPngPath(folder)));
+    module->texturesDirty = true;
     EXPECT_EQ(
-        second,
+        texturesLoadedBy(1),
         (std::vector<std::string>{"Loading texture: " + NMapTools::normalPngPath(folder) + "\n"}));
     EXPECT_EQ(module->spriteTexture, sprite);
     ASSERT_NE(module->normalTexture, nullptr);

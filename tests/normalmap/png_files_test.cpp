@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -147,6 +148,44 @@ TEST(PngWrites, DecodeToTheToolkitWritersPixels) {
         EXPECT_TRUE(readPngSize(ours, w, h));
         EXPECT_EQ(w, c.image.rows);
         EXPECT_EQ(h, c.image.cols);
+    }
+}
+
+namespace {
+
+// The file decoded by libpng on its own, in the engine orientation; empty when it refuses it.
+cv::Mat readThroughLibpng(const std::string& path) {
+    const std::string bytes = readText(path);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return cv::Mat();
+    image.format = PNG_FORMAT_RGBA;
+    cv::Mat upright(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC4);
+    if (!png_image_finish_read(&image, nullptr, upright.data, 0, nullptr)) return cv::Mat();
+    if (image.warning_or_error != 0) return cv::Mat();
+    cv::Mat engine;
+    cv::transpose(upright, engine);
+    return engine;
+}
+
+}  // namespace
+
+TEST(PngWrites, StripsCompressedApartJoinIntoOneStreamEveryDecoderReads) {
+    // Image heights (matrix columns) of one row, a prime, one that the strip count divides and
+    // ones whose last strip is shorter; widths odd and even.
+    const cv::Size sizes[] = {{1, 9}, {1, 1}, {37, 3}, {64, 5}, {45, 70}, {131, 257}, {64, 96}};
+    TempFolder folder;
+    unsigned seed = 20;
+    for (const cv::Size& size : sizes) {
+        for (int kind : {2, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.width << " rows high, " << size.height << " wide, kind " << kind);
+            const cv::Mat image = patterned(size.height, size.width, seed++, kind);
+            const std::string path = folder.file("strips.png");
+            ASSERT_TRUE(saveMatAsPng(path, image));
+            EXPECT_TRUE(sameBytes(readPngRaw(path), image));
+            EXPECT_TRUE(sameBytes(readThroughLibpng(path), image));
+        }
     }
 }
 
