@@ -165,18 +165,15 @@ bool inflateRows(const PngLayout& layout, unsigned char* out) {
            used == streamSize;
 }
 
-// A zeroed buffer for the decoded image; large ones on huge pages, since a page fault per
-// 4 KiB costs more than the decode itself.
+// A buffer for the decoded image, freed with std::free; large ones aligned to and backed by
+// huge pages, since a page fault per 4 KiB costs more than the decode itself.
 unsigned char* allocatePixels(size_t size) {
-    auto* memory = static_cast<unsigned char*>(std::calloc(size + kSlack, 1));
-    const uintptr_t hugePage = uintptr_t(2) << 20;
-    if (memory && size >= 4 * hugePage) {
-        const uintptr_t start =
-            (reinterpret_cast<uintptr_t>(memory) + hugePage - 1) & ~(hugePage - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(hugePage - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-    return memory;
+    const size_t hugePage = size_t(2) << 20;
+    if (size < 4 * hugePage) return static_cast<unsigned char*>(std::malloc(size + kSlack));
+    const size_t rounded = (size + kSlack + hugePage - 1) / hugePage * hugePage;
+    void* memory = std::aligned_alloc(hugePage, rounded);
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+    return static_cast<unsigned char*>(memory);
 }
 
 #if defined(__SSE2__)

@@ -3,10 +3,10 @@
 #include <string>
 
 // Fast decoders for the PNG files every map the program writes and most sprites are:
-// non-interlaced, 8 bits a channel, RGB or RGBA. Each returns a new calloc'd RGBA buffer, rows top
-// first, holding the pixels the toolkit's PNG reader gives. Any other file, or anything irregular
-// in one (a bad checksum, a missing end, an unknown chunk), gives null with a 0 x 0 size: the
-// caller then hands the file to the toolkit, so that every refusal stays the toolkit's.
+// non-interlaced, 8 bits a channel, RGB or RGBA. Each returns a new RGBA buffer for std::free, rows
+// top first, holding the pixels the toolkit's PNG reader gives. Any other file, or anything
+// irregular in one (a bad checksum, a missing end, an unknown chunk), gives null with a 0 x 0 size:
+// the caller then hands the file to the toolkit, so that every refusal stays the toolkit's.
 
 // Colour multiplied by alpha as products[alpha * 256 + colour], alpha kept; an image without
 // alpha comes out opaque.
