@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "normalmap/file_utils.h"
+#include "normalmap/png_reader.h"
 #include "platform/resources.h"
 
 namespace {
@@ -75,6 +76,18 @@ unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
     height = 0;
     if (!fileExists(path)) return nullptr;
 
+    // The single-precision product of every colour and alpha, looked up instead of computed.
+    static const std::vector<unsigned char> products = [] {
+        std::vector<unsigned char> table(256 * 256);
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c)
+                table[a * 256 + c] =
+                    static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
+        return table;
+    }();
+    const unsigned char* product = products.data();
+    if (unsigned char* decoded = readPngPremultiplied(path, width, height, product)) return decoded;
+
     wxImage image;
     bool loaded;
     {
@@ -87,16 +100,6 @@ unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
         return nullptr;
     }
 
-    // The single-precision product of every colour and alpha, looked up instead of computed.
-    static const std::vector<unsigned char> products = [] {
-        std::vector<unsigned char> table(256 * 256);
-        for (unsigned a = 0; a < 256; ++a)
-            for (unsigned c = 0; c < 256; ++c)
-                table[a * 256 + c] =
-                    static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
-        return table;
-    }();
-    const unsigned char* product = products.data();
     return premultipliedBuffer(image, width, height,
                                [product](unsigned c, unsigned a) { return product[a * 256 + c]; });
 }

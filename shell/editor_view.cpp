@@ -14,6 +14,7 @@
 #include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/normal_map.h"
+#include "normalmap/png_reader.h"
 #include "recording/video_output_helper.h"
 #include "render/render_manager.h"
 #include "shell/exit_cleanup.h"
@@ -30,7 +31,7 @@ bool isPaintMode(int mode) {
 
 // A PNG as straight (not premultiplied) RGBA rows, top first; a normal map's colour is a vector.
 unsigned char* loadStraightRgba(const std::string& path, int& width, int& height) {
-    width = height = 0;
+    if (unsigned char* decoded = readPngStraight(path, width, height)) return decoded;
     wxLogNull quiet;
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) || !image.IsOk())
