@@ -127,7 +127,9 @@ void WinBaseGLPanel::onFrameTick() {
         refreshTimer->Stop();
         return;
     }
-    if (frameWanted()) Refresh(false);
+    if (!frameWanted()) return;
+    ++framesAsked;
+    Refresh(false);
 }
 
 void WinBaseGLPanel::startRefreshTimer() {

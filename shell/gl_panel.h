@@ -69,6 +69,8 @@ public:
     std::unique_ptr<wxTimer> refreshTimer;
     // Frames drawn so far (paints that reached renderFrame).
     long framesDrawn = 0;
+    // Repaints the frame timer asked for; the windowing system's exposes come on top.
+    long framesAsked = 0;
     bool frameRequested = true;
 
     // The frame timer's period: at most one frame per refresh of a 60 Hz display.

@@ -419,7 +419,7 @@ TEST_F(AnimationTest, RecordedFramesDoNotDependOnHowLateTheyAreDrawn) {
     load(dataFile("clip_range.json"));
     output.formatCode = WinVideoRecordHelper::kFormatPngSequence;
     output.outputPath = outputFolder.path();
-    const auto captures = [this] {
+    const auto captures = [] {
         std::vector<std::vector<unsigned char>> images;
         for (const std::string& file : recordFrameFiles) {
             int width = 0, height = 0;

@@ -29,11 +29,12 @@ protected:
     bool settle(WinBaseGLPanel* view) {
         return pumpUntil([view] { return !view->frameWanted(); }, std::chrono::seconds(60));
     }
-    // The frames drawn while events are processed for a second.
-    long framesInASecond(WinBaseGLPanel* view) {
-        const long before = view->framesDrawn;
+    // The frames the view asks for while events are processed for a second. Exposes are not
+    // counted: the windows of other tests on the same display come and go over the view.
+    long framesAskedInASecond(WinBaseGLPanel* view) {
+        const long before = view->framesAsked;
         pumpUntil([] { return false; }, std::chrono::seconds(1));
-        return view->framesDrawn - before;
+        return view->framesAsked - before;
     }
     bool drawsAFrame(WinBaseGLPanel* view) {
         const long before = view->framesDrawn;
@@ -48,14 +49,14 @@ protected:
 TEST_F(FramesOnDemand, TheStartScreenIdlesUntilThePointerMoves) {
     WinShadevoxMainMenu* view = window->startView;
     ASSERT_TRUE(settle(view));
-    EXPECT_EQ(framesInASecond(view), 0);
+    EXPECT_EQ(framesAskedInASecond(view), 0);
     wxMouseEvent motion(wxEVT_MOTION);
     motion.m_x = 20;
     motion.m_y = 20;
     send(view, motion);
     EXPECT_TRUE(drawsAFrame(view));
     ASSERT_TRUE(settle(view));
-    EXPECT_EQ(framesInASecond(view), 0);
+    EXPECT_EQ(framesAskedInASecond(view), 0);
 }
 
 TEST_F(FramesOnDemand, TheEditorDrawsAfterEachKindOfChangeAndOnlyThen) {
@@ -66,7 +67,7 @@ TEST_F(FramesOnDemand, TheEditorDrawsAfterEachKindOfChangeAndOnlyThen) {
     SXNormalModule* module = view->module;
     ASSERT_NE(module->screen, nullptr);
     ASSERT_TRUE(settle(view));
-    EXPECT_EQ(framesInASecond(view), 0) << "an editor with nothing to do drew";
+    EXPECT_EQ(framesAskedInASecond(view), 0) << "an editor with nothing to do drew";
 
     const std::string pattern = writeSprite("pattern.png", 16);
     bool delayedCallRan = false;
@@ -136,7 +137,7 @@ TEST_F(FramesOnDemand, TheEditorDrawsAfterEachKindOfChangeAndOnlyThen) {
         for (int i = 0; i < c.frames; ++i) ASSERT_TRUE(drawsAFrame(view));
         c.after();
         ASSERT_TRUE(settle(view));
-        EXPECT_EQ(framesInASecond(view), 0);
+        EXPECT_EQ(framesAskedInASecond(view), 0);
     }
     EXPECT_TRUE(delayedCallRan);
     EXPECT_FALSE(module->patternPending);
