@@ -360,6 +360,20 @@ bool waitForWindow(Display* display, const std::string& name, bool shown, ChildP
     return false;
 }
 
+// The window's attributes once its size has stayed the same for half a second.
+XWindowAttributes steadyAttributes(Display* display, Window window) {
+    XWindowAttributes last{}, now{};
+    int steady = 0;
+    const auto deadline = Clock::now() + kStartLimit;
+    while (steady < 5 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!XGetWindowAttributes(display, window, &now)) return now;
+        steady = now.width == last.width && now.height == last.height ? steady + 1 : 0;
+        last = now;
+    }
+    return now;
+}
+
 // Key presses as the keyboard makes them, to the window that has the focus.
 void pressKey(Display* display, KeySym symbol) {
     const KeyCode code = XKeysymToKeycode(display, symbol);
@@ -622,10 +636,8 @@ TEST(ProgramRun, UnderAWindowManagerStartCreateAndExportLogNoGtkComplaint) {
     clickAt(display, view, attributes.width / 2, attributes.height / 2 - 81);
     ASSERT_TRUE(waitForWindow(display, "Create Project", true, program)) << readText(logPath);
     // Cancel, in its bottom right corner (the dialog has no close box, so no Escape either).
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const Window create = findNamedWindow(display, DefaultRootWindow(display), "Create Project");
-    XWindowAttributes dialog;
-    ASSERT_TRUE(XGetWindowAttributes(display, create, &dialog));
+    XWindowAttributes dialog = steadyAttributes(display, create);
     const wxImage createShot = readWindow(display, create);
     if (createShot.IsOk()) saveArtefact(createShot, "program_run_create_dialog");
     clickAt(display, create, dialog.width - 45, dialog.height - 30);
@@ -643,9 +655,8 @@ TEST(ProgramRun, UnderAWindowManagerStartCreateAndExportLogNoGtkComplaint) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), False, CurrentTime);
     for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Return}) pressKey(display, key);
     ASSERT_TRUE(waitForWindow(display, "Export Data", true, program)) << readText(logPath);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const Window exporting = findNamedWindow(display, DefaultRootWindow(display), "Export Data");
-    ASSERT_TRUE(XGetWindowAttributes(display, exporting, &dialog));
+    dialog = steadyAttributes(display, exporting);
     const wxImage exportShot = readWindow(display, exporting);
     if (exportShot.IsOk()) saveArtefact(exportShot, "program_run_export_dialog");
     // Cancel, in its bottom left corner.
