@@ -665,5 +665,15 @@ TEST(ProgramRun, UnderAWindowManagerStartCreateAndExportLogNoGtkComplaint) {
 
     ASSERT_TRUE(sendDeleteWindow(display, frame));
     if (!program.waitUntil(Clock::now() + kExitLimit)) program.terminate();
-    EXPECT_EQ(gtkComplaints(readText(logPath)), "");
+    const std::string log = readText(logPath);
+    EXPECT_EQ(gtkComplaints(log), "");
+    // Standard output's lines come whole between the debug lines of standard error.
+    const std::string loading = "Loading texture: ";
+    int loads = 0;
+    for (size_t at = log.find(loading); at != std::string::npos; at = log.find(loading, at + 1)) {
+        ++loads;
+        EXPECT_TRUE(at == 0 || log[at - 1] == '\n') << "a line cut into another:\n"
+                                                    << log.substr(at < 40 ? 0 : at - 40, 80);
+    }
+    EXPECT_GT(loads, 0) << "the project's textures were never loaded";
 }
