@@ -28,16 +28,17 @@ const char* desktopName(Desktop desktop) {
     return desktop == Desktop::Plain ? "plain" : "openbox";
 }
 
-// Runs show(), which opens the dialog modally; once the dialog has kept its place and size for a
-// while, check runs inside its modal loop and the dialog is ended.
-void whileSettled(wxDialog* dialog, const std::function<void()>& show,
-                  const std::function<void()>& check) {
+// Runs show(), which opens the dialog modally; once ready() holds and the dialog has kept its
+// place and size for a while, check runs inside its modal loop and the dialog is ended.
+void whileSettled(
+    wxDialog* dialog, const std::function<void()>& show, const std::function<void()>& check,
+    const std::function<bool()>& ready = [] { return true; }) {
     wxTimer timer;
     wxRect last;
     int steady = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!dialog->IsShown() || !dialog->IsModal()) return;
+        if (!dialog->IsShown() || !dialog->IsModal() || !ready()) return;
         const wxRect now(dialog->GetScreenPosition(), dialog->GetClientSize());
         steady = now == last ? steady + 1 : 0;
         last = now;
@@ -125,7 +126,8 @@ TEST_P(DialogsOnDesktopTest, CreateDialogIsWholeOverTheWindowAndShowsLongPathsWh
                 expectWholeAndCentred(dialog, window);
                 saveWindowCapture(dialog, std::string("create_dialog_") + desktopName(GetParam()) +
                                               (chosen ? "_paths" : ""));
-            });
+            },
+            [&] { return !chosen || dialog->imageChosen; });
         EXPECT_TRUE(checked);
     }
 }

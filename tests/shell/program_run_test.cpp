@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -32,6 +33,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -327,6 +330,81 @@ long countIn(const wxImage& image, int x0, int y0, int x1, int y1,
     return count;
 }
 
+// A mapped window of the given name anywhere in the tree (a window manager reparents the
+// program's windows into frames of its own); 0 when there is none.
+Window findNamedWindow(Display* display, Window under, const std::string& name) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        if (windowName(display, children[i]) == name)
+            found = children[i];
+        else
+            found = findNamedWindow(display, children[i], name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool waitForWindow(Display* display, const std::string& name, bool shown, ChildProcess& program) {
+    const auto deadline = Clock::now() + kStartLimit;
+    while (program.running() && Clock::now() < deadline) {
+        if ((findNamedWindow(display, DefaultRootWindow(display), name) != 0) == shown) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The window's attributes once its size has stayed the same for half a second.
+XWindowAttributes steadyAttributes(Display* display, Window window) {
+    XWindowAttributes last{}, now{};
+    int steady = 0;
+    const auto deadline = Clock::now() + kStartLimit;
+    while (steady < 5 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!XGetWindowAttributes(display, window, &now)) return now;
+        steady = now.width == last.width && now.height == last.height ? steady + 1 : 0;
+        last = now;
+    }
+    return now;
+}
+
+// Key presses as the keyboard makes them, to the window that has the focus.
+void pressKey(Display* display, KeySym symbol) {
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void clickAt(Display* display, Window window, int x, int y) {
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// The lines of a log that GTK wrote as criticals or warnings.
+std::string gtkComplaints(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line, found;
+    while (std::getline(lines, line))
+        if (line.find("Gtk-CRITICAL") != std::string::npos ||
+            line.find("Gtk-WARNING") != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
 }  // namespace
 
 // True when the process is gone or only a zombie is left of it.
@@ -488,4 +566,114 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     // The store kept the configured feed.
     EXPECT_NE(readText(configFile).find("UpdateFeed=" + feed.url("/appcast.xml")),
               std::string::npos);
+}
+
+// Under a window manager, as on every desktop: the start, a create dialog and an export dialog
+// make GTK complain about nothing.
+TEST(ProgramRun, UnderAWindowManagerStartCreateAndExportLogNoGtkComplaint) {
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << "no private X server could be started";
+    Display* display = server.display();
+    TempFolder home;
+    const std::string configHome = home.file("config");
+    ASSERT_TRUE(wxFileName::Mkdir(configHome, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(home.file(".local/share"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    // A project in the recent list, to export from.
+    const std::string project = home.file("knight.NormProj");
+    ASSERT_TRUE(wxFileName::Mkdir(project, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const std::string fixture = std::string(VELLUMA_TEST_DATA) + "/legacy_project/";
+    for (const char* name :
+         {"ambient.png", "depth.data", "depth.png", "depth_bw.png", "layers.data", "normal.png",
+          "ref_normal.data", "specular.data", "specular.png", "texture.png"})
+        ASSERT_TRUE(wxCopyFile(fixture + name, project + "/" + name)) << name;
+    std::ofstream(configHome + "/SHADEVOX_TRAVO_APP.conf")
+        << "UpdateFeed=http://127.0.0.1:9/appcast.xml\n"
+        << "file1=" << project << "\n";
+    const std::vector<std::string> environment =
+        withVariables(PrivateXServer::currentEnvironment(), {{"DISPLAY", server.name()},
+                                                             {"HOME", home.path()},
+                                                             {"XDG_CONFIG_HOME", configHome},
+                                                             {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                             {"NO_AT_BRIDGE", "1"}});
+    ChildProcess windowManager;
+    ASSERT_TRUE(
+        windowManager.start({"/usr/bin/openbox", "--sm-disable"}, environment, "/dev/null"));
+    const Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto managed = [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, DefaultRootWindow(display), supporting, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        return type == XA_WINDOW && count == 1;
+    };
+    const auto deadline = Clock::now() + kStartLimit;
+    while (!managed() && windowManager.running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(managed()) << "openbox did not take the display";
+
+    wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string logPath = "artefacts/program_run_openbox.log";
+    ChildProcess program;
+    ASSERT_TRUE(program.start({VELLUMA_PROGRAM}, environment, logPath));
+    ASSERT_TRUE(waitForWindow(display, "Velluma", true, program)) << readText(logPath);
+    const Window frame = findNamedWindow(display, DefaultRootWindow(display), "Velluma");
+    // The start screen drawn: its panel's first button, "Create Project", has its middle 81
+    // pixels above the view's.
+    Window view = 0;
+    while (program.running() && Clock::now() < deadline) {
+        view = largestViewableDescendant(display, frame);
+        const wxImage shot = view ? readWindow(display, view) : wxImage();
+        if (shot.IsOk() && countIn(shot, 0, 0, shot.GetWidth(), shot.GetHeight(), light) > 1000)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    XWindowAttributes attributes;
+    ASSERT_TRUE(view && XGetWindowAttributes(display, view, &attributes));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    clickAt(display, view, attributes.width / 2, attributes.height / 2 - 81);
+    ASSERT_TRUE(waitForWindow(display, "Create Project", true, program)) << readText(logPath);
+    // Cancel, in its bottom right corner (the dialog has no close box, so no Escape either).
+    const Window create = findNamedWindow(display, DefaultRootWindow(display), "Create Project");
+    XWindowAttributes dialog = steadyAttributes(display, create);
+    const wxImage createShot = readWindow(display, create);
+    if (createShot.IsOk()) saveArtefact(createShot, "program_run_create_dialog");
+    clickAt(display, create, dialog.width - 45, dialog.height - 30);
+    ASSERT_TRUE(waitForWindow(display, "Create Project", false, program)) << readText(logPath);
+
+    // File > Open Recent > the project, then File > Export..., from the keyboard.
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), True, CurrentTime);
+    pressKey(display, XK_f);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), False, CurrentTime);
+    // A menu opened from the keyboard has its first enabled item selected.
+    for (KeySym key : {XK_Right, XK_Return}) pressKey(display, key);
+    ASSERT_TRUE(waitForWindow(display, project, true, program)) << readText(logPath);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), True, CurrentTime);
+    pressKey(display, XK_f);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), False, CurrentTime);
+    for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Return}) pressKey(display, key);
+    ASSERT_TRUE(waitForWindow(display, "Export Data", true, program)) << readText(logPath);
+    const Window exporting = findNamedWindow(display, DefaultRootWindow(display), "Export Data");
+    dialog = steadyAttributes(display, exporting);
+    const wxImage exportShot = readWindow(display, exporting);
+    if (exportShot.IsOk()) saveArtefact(exportShot, "program_run_export_dialog");
+    // Cancel, in its bottom left corner.
+    clickAt(display, exporting, 52, dialog.height - 30);
+    ASSERT_TRUE(waitForWindow(display, "Export Data", false, program));
+
+    ASSERT_TRUE(sendDeleteWindow(display, frame));
+    if (!program.waitUntil(Clock::now() + kExitLimit)) program.terminate();
+    const std::string log = readText(logPath);
+    EXPECT_EQ(gtkComplaints(log), "");
+    // Standard output's lines come whole between the debug lines of standard error.
+    const std::string loading = "Loading texture: ";
+    int loads = 0;
+    for (size_t at = log.find(loading); at != std::string::npos; at = log.find(loading, at + 1)) {
+        ++loads;
+        EXPECT_TRUE(at == 0 || log[at - 1] == '\n') << "a line cut into another:\n"
+                                                    << log.substr(at < 40 ? 0 : at - 40, 80);
+    }
+    EXPECT_GT(loads, 0) << "the project's textures were never loaded";
 }
