@@ -426,7 +426,25 @@ int main(int argc, char** argv) {
                 int w = 0, h = 0;
                 std::free(loadWinImage(NMapTools::ambientPngPath(folder), w, h));
             });
+        const double writes = bestMs(
+            3, [] {},
+            [&] {
+                engine.saveNormalPng(folder);
+                engine.saveSpecularPng(folder);
+            });
+        NMapTools::nmapManager reader;
+        const double documents = bestMs(
+            3, [] {},
+            [&] {
+                reader.loadDepthData(folder);
+                reader.loadLayersData(folder);
+                reader.loadSpecularData(folder);
+            });
         report("openProject", size, whole, blur);
+        std::printf(
+            "openProject parts %dx%d: normal.png and specular.png writes %.1f ms, "
+            "depth, layers and specular documents %.1f ms\n",
+            size, size, writes, documents);
         std::printf(
             "openProject parts %dx%d: loadProjectFiles %.1f ms (texture.png decode "
             "%.1f ms), frames %.1f ms (ambient.png decode %.1f ms)\n",
