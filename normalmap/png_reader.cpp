@@ -23,8 +23,9 @@ const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 // Larger images are left to the toolkit, whose reader has limits of its own.
 const uint32_t kMaxSide = 65535;
 const uint64_t kMaxPixels = uint64_t(1) << 27;
-// The toolkit's reader refuses chunks above a few megabytes, and IDAT chunks above the image.
-const uint32_t kMaxAncillaryLength = 1u << 20;
+// The toolkit's reader refuses chunks of more than a few megabytes, IDAT chunks only when they
+// are also longer than the image.
+const uint32_t kMaxChunkLength = 1u << 20;
 // Ancillary chunks that leave the pixels alone.
 const char* const kHarmlessChunks[] = {"tEXt", "zTXt", "iTXt", "tIME",
                                        "pHYs", "gAMA", "sBIT", "bKGD"};
@@ -121,14 +122,13 @@ bool readLayout(const unsigned char* file, size_t size, PngLayout& layout) {
             if (!isType(type, "IHDR") || length != 13 || !readHeader(data, layout)) return false;
             headerRead = true;
         } else if (isType(type, "IDAT")) {
-            if (streamEnded ||
-                length > std::max<size_t>(kMaxAncillaryLength, layout.filteredSize()))
+            if (streamEnded || length > std::max<size_t>(kMaxChunkLength, layout.filteredSize()))
                 return false;
             layout.streamParts.emplace_back(data, length);
         } else {
             streamEnded = !layout.streamParts.empty();
             if (isType(type, "IEND")) return length == 0 && streamEnded && at == size;
-            if (length > kMaxAncillaryLength || !isHarmless(type)) return false;
+            if (length > kMaxChunkLength || !isHarmless(type)) return false;
         }
     }
 }
@@ -169,7 +169,7 @@ bool inflateRows(const PngLayout& layout, unsigned char* out) {
 // huge pages, since a page fault per 4 KiB costs more than the decode itself.
 unsigned char* allocatePixels(size_t size) {
     const size_t hugePage = size_t(2) << 20;
-    if (size < 4 * hugePage) return static_cast<unsigned char*>(std::malloc(size + kSlack));
+    if (size < 2 * hugePage) return static_cast<unsigned char*>(std::malloc(size + kSlack));
     const size_t rounded = (size + kSlack + hugePage - 1) / hugePage * hugePage;
     void* memory = std::aligned_alloc(hugePage, rounded);
     if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
