@@ -203,13 +203,14 @@ template <typename Predict>
 void unfilterLeftDependent(const unsigned char* in, const unsigned char* above, unsigned char* out,
                            size_t bytes, int bpp, Predict predict) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0xff);
     __m128i left = zero, upLeft = zero;
     for (size_t x = 0; x < bytes; x += bpp) {
         const __m128i up = _mm_unpacklo_epi8(loadPixel(above + x), zero);
-        const __m128i guess = predict(left, up, upLeft);
-        const __m128i pixel = _mm_add_epi8(_mm_packus_epi16(guess, guess), loadPixel(in + x));
-        storePixel(out + x, pixel);
-        left = _mm_unpacklo_epi8(pixel, zero);
+        const __m128i difference = _mm_unpacklo_epi8(loadPixel(in + x), zero);
+        // Adding and masking in 16 bits keeps the packing off the chain from pixel to pixel.
+        left = _mm_and_si128(_mm_add_epi16(predict(left, up, upLeft), difference), lowByte);
+        storePixel(out + x, _mm_packus_epi16(left, left));
         upLeft = up;
     }
 }
