@@ -237,7 +237,7 @@ TEST(PngReader, GivesTheToolkitsPixelsForTheProgramsFilesAndOthers) {
         SCOPED_TRACE(entry.path().string());
         EXPECT_TRUE(loadPremultiplied(entry.path()) == toolkitRead(entry.path(), true));
     }
-    // Written by the toolkit, then as grey, with a small deflate window and with a palette:
+    // Written by the toolkit, then as grey, and with a small deflate window:
     // whatever the fast reader leaves, the toolkit reads.
     const std::string toolkitFile = folder.file("toolkit.png");
     {
