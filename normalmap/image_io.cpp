@@ -71,12 +71,7 @@ SpriteSizeCheck checkSpriteSize(const std::string& path) {
     return SpriteSizeCheck::fits;
 }
 
-unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
-    width = 0;
-    height = 0;
-    if (!fileExists(path)) return nullptr;
-
-    // The single-precision product of every colour and alpha, looked up instead of computed.
+const unsigned char* loadWinImageProducts() {
     static const std::vector<unsigned char> products = [] {
         std::vector<unsigned char> table(256 * 256);
         for (unsigned a = 0; a < 256; ++a)
@@ -85,7 +80,15 @@ unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
                     static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
         return table;
     }();
-    const unsigned char* product = products.data();
+    return products.data();
+}
+
+unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
+    width = 0;
+    height = 0;
+    if (!fileExists(path)) return nullptr;
+
+    const unsigned char* product = loadWinImageProducts();
     if (unsigned char* decoded = readPngPremultiplied(path, width, height, product)) return decoded;
 
     wxImage image;

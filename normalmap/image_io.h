@@ -17,7 +17,11 @@ enum class SpriteSizeCheck { fits, tooLarge, notPng };
 // Judges a sprite file from its header alone, before anything is decoded.
 SpriteSizeCheck checkSpriteSize(const std::string& path);
 
-// Reads a PNG file into a new calloc'd RGBA buffer, rows top first, colour premultiplied by
+// The single-precision product of colour c and alpha a / 255 at [a * 256 + c], truncated: the
+// premultiplication loadWinImage looks up instead of computing.
+const unsigned char* loadWinImageProducts();
+
+// Reads a PNG file into a new RGBA buffer, rows top first, colour premultiplied by
 // alpha (truncating). Null with a 0 x 0 size on failure; the caller frees the buffer.
 unsigned char* loadWinImage(const std::string& path, int& width, int& height);
 

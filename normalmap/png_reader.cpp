@@ -23,8 +23,9 @@ const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 // Larger images are left to the toolkit, whose reader has limits of its own.
 const uint32_t kMaxSide = 65535;
 const uint64_t kMaxPixels = uint64_t(1) << 27;
-// The toolkit's reader refuses chunks above a few megabytes, and IDAT chunks above the image.
-const uint32_t kMaxAncillaryLength = 1u << 20;
+// The toolkit's reader refuses chunks of more than a few megabytes, IDAT chunks only when they
+// are also longer than the image.
+const uint32_t kMaxChunkLength = 1u << 20;
 // Ancillary chunks that leave the pixels alone.
 const char* const kHarmlessChunks[] = {"tEXt", "zTXt", "iTXt", "tIME",
                                        "pHYs", "gAMA", "sBIT", "bKGD"};
@@ -121,14 +122,13 @@ bool readLayout(const unsigned char* file, size_t size, PngLayout& layout) {
             if (!isType(type, "IHDR") || length != 13 || !readHeader(data, layout)) return false;
             headerRead = true;
         } else if (isType(type, "IDAT")) {
-            if (streamEnded ||
-                length > std::max<size_t>(kMaxAncillaryLength, layout.filteredSize()))
+            if (streamEnded || length > std::max<size_t>(kMaxChunkLength, layout.filteredSize()))
                 return false;
             layout.streamParts.emplace_back(data, length);
         } else {
             streamEnded = !layout.streamParts.empty();
             if (isType(type, "IEND")) return length == 0 && streamEnded && at == size;
-            if (length > kMaxAncillaryLength || !isHarmless(type)) return false;
+            if (length > kMaxChunkLength || !isHarmless(type)) return false;
         }
     }
 }
@@ -169,7 +169,7 @@ bool inflateRows(const PngLayout& layout, unsigned char* out) {
 // huge pages, since a page fault per 4 KiB costs more than the decode itself.
 unsigned char* allocatePixels(size_t size) {
     const size_t hugePage = size_t(2) << 20;
-    if (size < 4 * hugePage) return static_cast<unsigned char*>(std::malloc(size + kSlack));
+    if (size < 2 * hugePage) return static_cast<unsigned char*>(std::malloc(size + kSlack));
     const size_t rounded = (size + kSlack + hugePage - 1) / hugePage * hugePage;
     void* memory = std::aligned_alloc(hugePage, rounded);
     if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
@@ -203,13 +203,14 @@ template <typename Predict>
 void unfilterLeftDependent(const unsigned char* in, const unsigned char* above, unsigned char* out,
                            size_t bytes, int bpp, Predict predict) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0xff);
     __m128i left = zero, upLeft = zero;
     for (size_t x = 0; x < bytes; x += bpp) {
         const __m128i up = _mm_unpacklo_epi8(loadPixel(above + x), zero);
-        const __m128i guess = predict(left, up, upLeft);
-        const __m128i pixel = _mm_add_epi8(_mm_packus_epi16(guess, guess), loadPixel(in + x));
-        storePixel(out + x, pixel);
-        left = _mm_unpacklo_epi8(pixel, zero);
+        const __m128i difference = _mm_unpacklo_epi8(loadPixel(in + x), zero);
+        // Adding and masking in 16 bits keeps the packing off the chain from pixel to pixel.
+        left = _mm_and_si128(_mm_add_epi16(predict(left, up, upLeft), difference), lowByte);
+        storePixel(out + x, _mm_packus_epi16(left, left));
         upLeft = up;
     }
 }

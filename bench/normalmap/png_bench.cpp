@@ -1,7 +1,7 @@
 // PNG writes and reads of a realistic normal map at 1024, 2048 and 4096 squared: saveMatAsPng
 // over the toolkit's PNG writer at its default settings, loadWinImage over the toolkit decoder
-// with the per-pixel premultiplication it used before, single-threaded, then the speed-up with
-// all threads; the file sizes of both writers.
+// with the per-pixel premultiplication it used before, of our file and of the toolkit's,
+// single-threaded, then the speed-up with all threads; the file sizes of both writers.
 #include <benchmark/benchmark.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -133,6 +133,17 @@ const std::vector<measuredPair>& measured() {
          [](sizeData& d) {
              int w = 0, h = 0;
              std::free(previousLoad(d.ours, w, h));
+         }},
+        // A file the toolkit wrote: every filter type and many IDAT chunks.
+        {"png_read_toolkit_file", "loadWinImageToolkitFile",
+         [](sizeData& d) {
+             int w = 0, h = 0;
+             std::free(loadWinImage(d.toolkit, w, h));
+         },
+         "toolkitPngReadToolkitFile",
+         [](sizeData& d) {
+             int w = 0, h = 0;
+             std::free(previousLoad(d.toolkit, w, h));
          }},
     };
     return list;

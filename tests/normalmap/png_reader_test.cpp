@@ -86,16 +86,8 @@ Decoded fastStraight(const std::string& path) {
 }
 
 bool fastPremultipliedAccepts(const std::string& path) {
-    static const std::vector<unsigned char> products = [] {
-        std::vector<unsigned char> table(256 * 256);
-        for (unsigned a = 0; a < 256; ++a)
-            for (unsigned c = 0; c < 256; ++c)
-                table[a * 256 + c] =
-                    static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
-        return table;
-    }();
     int w = 0, h = 0;
-    Pixels pixels(readPngPremultiplied(path, w, h, products.data()), &std::free);
+    Pixels pixels(readPngPremultiplied(path, w, h, loadWinImageProducts()), &std::free);
     return pixels != nullptr;
 }
 
@@ -245,7 +237,7 @@ TEST(PngReader, GivesTheToolkitsPixelsForTheProgramsFilesAndOthers) {
         SCOPED_TRACE(entry.path().string());
         EXPECT_TRUE(loadPremultiplied(entry.path()) == toolkitRead(entry.path(), true));
     }
-    // Written by the toolkit, then as grey, with a small deflate window and with a palette:
+    // Written by the toolkit, then as grey, and with a small deflate window:
     // whatever the fast reader leaves, the toolkit reads.
     const std::string toolkitFile = folder.file("toolkit.png");
     {
