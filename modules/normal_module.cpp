@@ -96,6 +96,11 @@ void SXNormalModule::update(int width, int height) {
         if (lightBulbEntity) lightBulbEntity->visible = false;
         recordFrame(width, height);
     } else {
+        // New maps go up before the render, so the frame after an edit shows it.
+        if (texturesDirty) {
+            texturesDirty = false;
+            rebuildEntities();
+        }
         if (viewMode == ViewEditNormalMap && litSpriteEntity)
             litSpriteEntity->lightPos[2] = 5.0f + 20.0f * sliderValue(generalLightZSlider, 0.5f);
         else if (viewMode == ViewAnimationPreview)
@@ -113,10 +118,6 @@ void SXNormalModule::update(int width, int height) {
 
         sizeBrushCircles();
         render(width, height, false);
-        if (texturesDirty) {
-            texturesDirty = false;
-            rebuildEntities();
-        }
         const double now = frameClock();
         runPendingLoad(animationPending, animationPath, animationRetry, now,
                        [this] { loadAnimation(); });

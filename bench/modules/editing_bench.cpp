@@ -400,8 +400,7 @@ int main(int argc, char** argv) {
             e.module->setViewMode(ViewEditNormalMap);
             e.module->texturesDirty = true;
             const auto afterLoad = std::chrono::steady_clock::now();
-            // The frame that makes the textures, then the first one drawn with them.
-            e.module->update(kWidth, kHeight);
+            // The first frame makes the textures and draws with them.
             e.module->update(kWidth, kHeight);
             glFinish();
             const auto end = std::chrono::steady_clock::now();

@@ -222,15 +222,28 @@ TEST_F(EditorFrameGl, WithoutAmbientNoLitSpriteNoBulbButViewsOneAndThree) {
     EXPECT_FALSE(saveArtefactPng("editor_view3_no_animation.png", rgba, kWidth, kHeight).empty());
 }
 
-TEST_F(EditorFrameGl, SceneIsDrawnBeforeTheTexturesAreRebuilt) {
+TEST_F(EditorFrameGl, AFrameShowsTheMapsItRebuilt) {
+    // Frames are drawn only on demand, so the frame that rebuilds the maps must show them.
     open();
     frames(1);
-    // The first frame drew the scene before it built the entities.
     EXPECT_FALSE(module->texturesDirty);
     ASSERT_NE(module->litSpriteEntity, nullptr);
-    expectNear(probe(pixels(), kOpaqueX, kOpaqueY), kClear, 1, "first frame");
+    const std::array<int, 4> lit = probe(pixels(), kOpaqueX, kOpaqueY);
+    EXPECT_NE(lit, kClear);
+    module->setViewMode(1);
     frames(1);
-    EXPECT_NE(probe(pixels(), kOpaqueX, kOpaqueY), kClear);
+    const std::array<int, 4> normal = probe(pixels(), kOpaqueX, kOpaqueY);
+    // Another normal map on disk: the one frame after the change shows it.
+    const std::string normalPath = NMapTools::normalPngPath(project->path());
+    int w = 0, h = 0;
+    std::free(loadWinImage(normalPath, w, h));
+    ASSERT_GT(w * h, 0);
+    std::vector<unsigned char> other(static_cast<std::size_t>(w) * h * 4, 255);
+    for (std::size_t i = 0; i < other.size(); i += 4) other[i + 1] = other[i + 2] = 0;
+    ASSERT_TRUE(writeRgbaPng(normalPath, w, h, other.data()));
+    module->texturesDirty = true;
+    frames(1);
+    EXPECT_NE(probe(pixels(), kOpaqueX, kOpaqueY), normal);
 }
 
 TEST_F(EditorFrameGl, TexturesAreRebuiltBeforeAPendingAnimationLoads) {
