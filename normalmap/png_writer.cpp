@@ -18,7 +18,7 @@ namespace NMapTools {
 
 namespace {
 
-// The fastest level keeps an edit's rewrite of a map short; the files grow about a fifth.
+// The fastest level keeps an edit's rewrite of a map short; the files grow about a third.
 const int kCompressionLevel = 1;
 const unsigned char kFilterUp = 2;
 // Largest chunk length a PNG allows.
