@@ -142,6 +142,8 @@ void SXNormalModule::rebuildEntities() {
     renderer->purgeDeadEntities();
 
     loadProjectTextures();
+    // The animation draws with the maps too, and may draw before the next step.
+    refreshAnimationTextures();
 
     auto sprite = [this](textureObject* texture) {
         auto* entity = new renderBasicTextureEntity(nullptr, baseTextureProgram, texture);
