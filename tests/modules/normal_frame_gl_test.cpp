@@ -438,9 +438,6 @@ TEST_F(EditorFrameGl, BrushRingAndPreviewShowWhatTheStrokePaints) {
     module->heightDepthBox->setValue("60");
     module->heightStrengthSlider->setValue(1.0f);
     module->generalLightZSlider->setValue(0.0f);
-    const renderBasicTextureEntity& sprite = *module->litSpriteEntity;
-    const float spritePixel = sprite.quadWidth / sprite.texture->width;
-
     // Two zoom levels, the second panned as well: two and five view pixels a sprite pixel.
     struct Level {
         float zoom;
@@ -456,6 +453,9 @@ TEST_F(EditorFrameGl, BrushRingAndPreviewShowWhatTheStrokePaints) {
         module->viewCentre = level.centre;
         module->setViewSize(module->viewWidth, module->viewHeight);
         frames(1);
+        // A stroke's frame rebuilds the entities, so the sprite is looked up each time.
+        const renderBasicTextureEntity& sprite = *module->litSpriteEntity;
+        const float spritePixel = sprite.quadWidth / sprite.texture->width;
         const std::array<float, 2> far = {level.centre[0] + 1000.0f, 0.0f};
         auto hover = [&](const std::array<float, 2>& point) {
             const std::array<float, 2> pixel = module->worldToView(point, kWidth, kHeight);
