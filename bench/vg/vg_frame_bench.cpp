@@ -129,12 +129,11 @@ void BM_Upload(benchmark::State& state, bool wholeView) {
         v.dirtyX1 = v.width;
         v.dirtyY1 = v.height;
     }
+    const std::vector<vg::PixelRect> rects = {{v.dirtyX0, v.dirtyY0, v.dirtyX1, v.dirtyY1}};
     vg::GlComposite composite;
     glViewport(0, 0, kWidth, kHeight);
     for (auto _ : state) {
-        composite.upload(v.pixels, v.stride, v.width, v.height, v.dirtyX0, v.dirtyY0, v.dirtyX1,
-                         v.dirtyY1);
-        composite.draw(kWidth, kHeight, v.dirtyX0, v.dirtyY0, v.dirtyX1, v.dirtyY1);
+        composite.present(v.pixels, v.stride, v.width, v.height, rects, kWidth, kHeight);
         glFinish();
     }
 }

@@ -91,56 +91,84 @@ GlComposite::GlComposite() {
     glBindVertexArray(previousArray);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    glGenTextures(1, &texture_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (texture& t : textures_) {
+        glGenTextures(1, &t.id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     program_ = program;
 }
 
 GlComposite::~GlComposite() {
-    if (texture_) glDeleteTextures(1, &texture_);
+    for (texture& t : textures_)
+        if (t.id) glDeleteTextures(1, &t.id);
     if (buffer_) glDeleteBuffers(1, &buffer_);
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     if (program_) glDeleteProgram(program_);
 }
 
-void GlComposite::upload(const std::uint32_t* pixels, int strideBytes, int surfaceWidth,
-                         int surfaceHeight, int x0, int y0, int x1, int y1) {
-    if (!ok() || !pixels || x1 <= x0 || y1 <= y0) return;
+void GlComposite::present(const std::uint32_t* pixels, int strideBytes, int surfaceWidth,
+                          int surfaceHeight, const std::vector<PixelRect>& rects, float frameWidth,
+                          float frameHeight) {
+    if (upload(pixels, strideBytes, surfaceWidth, surfaceHeight, rects))
+        draw(frameWidth, frameHeight, rects);
+    else
+        restoreState();
+}
+
+bool GlComposite::upload(const std::uint32_t* pixels, int strideBytes, int surfaceWidth,
+                         int surfaceHeight, const std::vector<PixelRect>& rects) {
+    if (!ok() || !pixels) return false;
+    current_ = (current_ + 1) % kTextureCount;
+    texture& t = textures_[current_];
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    if (surfaceWidth != textureWidth_ || surfaceHeight != textureHeight_) {
+    if (surfaceWidth != t.width || surfaceHeight != t.height) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surfaceWidth, surfaceHeight, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-        textureWidth_ = surfaceWidth;
-        textureHeight_ = surfaceHeight;
+        t.width = surfaceWidth;
+        t.height = surfaceHeight;
     }
     const int stridePixels = strideBytes / 4;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, stridePixels);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV,
-                    pixels + static_cast<std::ptrdiff_t>(y0) * stridePixels + x0);
+    bool uploaded = false;
+    for (const PixelRect& r : rects) {
+        if (r.empty()) continue;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV,
+                        pixels + static_cast<std::ptrdiff_t>(r.y0) * stridePixels + r.x0);
+        uploaded = true;
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    return uploaded;
 }
 
-void GlComposite::draw(float frameWidth, float frameHeight, int x0, int y0, int x1, int y1) {
-    if (!ok() || x1 <= x0 || y1 <= y0 || textureWidth_ == 0 || !(frameWidth > 0) ||
-        !(frameHeight > 0))
+void GlComposite::draw(float frameWidth, float frameHeight, const std::vector<PixelRect>& rects) {
+    const texture& t = textures_[current_];
+    if (t.width == 0 || !(frameWidth > 0) || !(frameHeight > 0)) {
+        restoreState();
         return;
-    const float tw = static_cast<float>(textureWidth_), th = static_cast<float>(textureHeight_);
-    const float fx0 = x0, fy0 = y0, fx1 = x1, fy1 = y1;
-    const float quad[16] = {fx0, fy0, fx0 / tw, fy0 / th, fx1, fy0, fx1 / tw, fy0 / th,
-                            fx0, fy1, fx0 / tw, fy1 / th, fx1, fy1, fx1 / tw, fy1 / th};
+    }
+    const float tw = static_cast<float>(t.width), th = static_cast<float>(t.height);
+    // Two triangles a rectangle, in the order the rectangles come.
+    vertices_.clear();
+    for (const PixelRect& r : rects) {
+        if (r.empty()) continue;
+        const float x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+        const float corners[6][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (const auto& c : corners)
+            vertices_.insert(vertices_.end(), {c[0], c[1], c[0] / tw, c[1] / th});
+    }
     GLint previousArray = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
     const GLboolean cull = glIsEnabled(GL_CULL_FACE);
@@ -157,11 +185,13 @@ void GlComposite::draw(float frameWidth, float frameHeight, int x0, int y0, int 
     glUseProgram(program_);
     glUniform2f(viewSizeLocation_, frameWidth, frameHeight);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindTexture(GL_TEXTURE_2D, t.id);
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // A fresh store each frame, so the write does not wait for the last draw from it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / 4));
 
     glBindVertexArray(previousArray);
     restoreState();
@@ -195,10 +225,8 @@ protected:
             composite_->restoreState();
             return;
         }
-        for (const PixelRect& r : dirty.rects()) {
-            composite_->upload(pixels(), stride(), width(), height(), r.x0, r.y0, r.x1, r.y1);
-            composite_->draw(frameWidth, frameHeight, r.x0, r.y0, r.x1, r.y1);
-        }
+        composite_->present(pixels(), stride(), width(), height(), dirty.rects(), frameWidth,
+                            frameHeight);
     }
 
 private:
