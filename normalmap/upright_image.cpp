@@ -4,6 +4,8 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "normalmap/image_io.h"
+
 namespace NMapTools {
 
 namespace {
@@ -11,26 +13,13 @@ namespace {
 // Image rows written together: each matrix row then gives a cache line to as many image rows.
 const int kRowBlock = 16;
 
-// The single-precision product of every colour and alpha, truncated, as the decoder computes it.
-const unsigned char* premultiplyTable() {
-    static const std::vector<unsigned char> table = [] {
-        std::vector<unsigned char> products(256 * 256);
-        for (unsigned a = 0; a < 256; ++a)
-            for (unsigned c = 0; c < 256; ++c)
-                products[a * 256 + c] =
-                    static_cast<unsigned char>(static_cast<float>(c) * (a / 255.0f));
-        return products;
-    }();
-    return table.data();
-}
-
 }  // namespace
 
 void uprightRgba(const cv::Mat& image, bool alreadyPremultiplied, unsigned char* out) {
     if (image.empty() || image.type() != CV_8UC4 || !out) return;
     const int width = image.rows, height = image.cols;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    const unsigned char* product = premultiplyTable();
+    const unsigned char* product = loadWinImageProducts();
     const int blocks = (height + kRowBlock - 1) / kRowBlock;
     cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
         for (int block = range.start; block < range.end; ++block) {
