@@ -12,8 +12,10 @@
 
 namespace NMapTools {
 
-namespace {}  // namespace
+namespace {
 
+// A deep copy into target, row blocks in parallel, reusing target's buffer when no one else
+// shares it.
 void parallelCopyInto(const cv::Mat& source, cv::Mat& target) {
     const bool ownBuffer = target.u && target.u->refcount == 1;
     if (!ownBuffer || target.size() != source.size() || target.type() != source.type())
@@ -29,8 +31,6 @@ void parallelCopyInto(const cv::Mat& source, cv::Mat& target) {
             std::memcpy(target.ptr(i), source.ptr(i), rowBytes);
     });
 }
-
-namespace {
 
 void copyLayersInto(const std::vector<cv::Mat>& source, std::vector<cv::Mat>& target) {
     target.resize(source.size());

@@ -7,10 +7,6 @@
 
 namespace NMapTools {
 
-// A deep copy into target, row blocks in parallel, reusing target's buffer when no one else
-// shares it.
-void parallelCopyInto(const cv::Mat& source, cv::Mat& target);
-
 // A snapshot holding deep copies of everything given.
 nmapSnapshot makeSnapshot(const cv::Mat& height, const cv::Mat& sprite, const cv::Mat& specular,
                           const std::vector<char>& ambientBytes,
