@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,16 @@
 namespace NMapTools {
 
 namespace {
+
+std::atomic<int> writesBeforeFailure{0};
+
+// True for the one write a test chose to fail.
+bool failsForTests() {
+    int left = writesBeforeFailure.load();
+    while (left > 0 && !writesBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 1;
+}
 
 // The process's umask, read without changing it where the system reports it.
 mode_t currentUmask() {
@@ -94,6 +105,7 @@ bool writeStreamReplacing(const std::string& path,
     } catch (...) {
         ok = false;
     }
+    ok = !failsForTests() && ok;
     ok = ok && synced(fd);
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temporary.data(), path.c_str()) == 0;
@@ -117,6 +129,10 @@ bool writeBytesReplacing(const std::string& path, const char* data, size_t size)
 
 bool writeBytesReplacing(const std::string& path, const std::string& bytes) {
     return writeBytesReplacing(path, bytes.data(), bytes.size());
+}
+
+void failFileWrite(int nth) {
+    writesBeforeFailure = nth;
 }
 
 }  // namespace NMapTools

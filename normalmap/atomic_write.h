@@ -21,4 +21,8 @@ bool writeStreamReplacing(const std::string& path,
 bool writeBytesReplacing(const std::string& path, const char* data, size_t size);
 bool writeBytesReplacing(const std::string& path, const std::string& bytes);
 
+// For tests: the nth file write from now (1 the next one) fails as a full disk would, keeping
+// the file as it was; 0 makes none fail.
+void failFileWrite(int nth);
+
 }  // namespace NMapTools

@@ -17,6 +17,13 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
+                                       error) &&
+           !error;
+}
+
 bool fileCopy(std::string source, std::string destination) {
     if (source == destination) return true;
     bool copied = false;

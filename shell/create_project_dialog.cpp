@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "shell/project_messages.h"
 #include "shell/shell_port.h"
@@ -25,6 +27,15 @@ wxBoxSizer* buttonRow(wxWindow* parent, const wxString& label, wxStaticText*& te
     row->Add(text, 0, wxALL, 5);
     row->Add(button, 0, wxALL, 5);
     return row;
+}
+
+// A folder creation would replace files in; an empty one loses nothing.
+bool holdsFiles(const wxString& folder) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::u8path(folder.utf8_string());
+    return std::filesystem::is_directory(path, error) &&
+           std::filesystem::directory_iterator(path, error) !=
+               std::filesystem::directory_iterator();
 }
 
 }  // namespace
@@ -70,10 +81,10 @@ void shadevoxCreateProjDialog::onChooseFolder(wxCommandEvent&) {
                                "Shadevox Normal Map Project Dir (*.NormProj)|*.NormProj",
                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
-    // The file dialog only questioned the name without its ending.
+    // The file dialog questioned the name it returned; one the program completed is asked here.
     const wxString folder = withProjectExtension(path);
-    if (folder != path && wxFileName::Exists(folder) && !confirmReplaceProject(this, folder))
-        return;
+    if (folder != path && holdsFiles(folder) && !confirmReplaceProject(this, folder)) return;
+    confirmedFolder = folder;
     folderButton->SetLabel(folder);
     folderChosen = true;
     okButton->Enable(imageChosen);
@@ -91,6 +102,12 @@ void shadevoxCreateProjDialog::onChooseImage(wxCommandEvent&) {
 }
 
 void shadevoxCreateProjDialog::onOk(wxCommandEvent&) {
+    // The folder may be remembered from an earlier showing, or have filled since it was chosen.
+    const wxString folder = withProjectExtension(folderPath());
+    if (folder != confirmedFolder && holdsFiles(folder)) {
+        if (!confirmReplaceProject(this, folder)) return;
+        confirmedFolder = folder;
+    }
     EndModal(1);
 }
 

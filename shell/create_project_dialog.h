@@ -22,6 +22,9 @@ public:
     MainWindow* owner = nullptr;
     bool imageChosen = false;
     bool folderChosen = false;
+    // The folder whose replacement the artist confirmed during this showing; cleared before
+    // each showing.
+    wxString confirmedFolder;
 
     // The chosen folder and image (the button labels).
     wxString folderPath() const { return folderButton->GetLabel(); }

@@ -17,6 +17,10 @@ class shadeVoxWizardDialog;
 class shadevoxCreateProjDialog;
 class ShadevoxExportDialog;
 
+// For tests: called with the folder of a new project once its files are in place, just before
+// they are opened.
+void setCreationLoadTestHook(void (*hook)(const std::string& folder));
+
 // The program's one top-level frame: menus, the two GL pages, the dialogs and the project
 // commands.
 class MainWindow : public wxFrame {
@@ -44,9 +48,13 @@ public:
 
     // Project commands.
     bool loadProject(const std::string& folder);
-    // False (after its box) when the sprite cannot be used or the project cannot be written;
-    // the open project is never changed by it.
+    // Creates the project and opens it. False (after its box) when the sprite cannot be used or
+    // the project cannot be written or opened; the folder and the open project then stay as
+    // they were. Files of the folder that are no project file stay in any case.
     bool createProjectFromImage(const std::string& folder, const std::string& image);
+    // Before a new project is created into folder: asks to save the open one as settleChanges
+    // does, unless folder is the open project, which the artist chose to replace.
+    bool settleChangesBeforeCreating(const std::string& folder);
     bool saveProjectData(const std::string& folder);
     // The files whose copy or export failed, in export order.
     std::vector<std::string> exportProjectMaps(const std::string& folder, bool normal, bool ambient,

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "modules/normal_module.h"
+#include "normalmap/file_swap.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/height_generation.h"
 #include "normalmap/image_io.h"
@@ -40,14 +41,6 @@ bool projectFilesPresent(const std::string& folder) {
     return fileExists(NMapTools::layersDataPath(folder));
 }
 
-// Two spellings of one existing file.
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
-                                       error) &&
-           !error;
-}
-
 // A copy of the engine's settings whose maps share no pixels with the open project: its maps are
 // assigned with matrix expressions, which would write into shared buffers of the same size.
 NMapTools::nmapManager detachedCopy(const NMapTools::nmapManager& open) {
@@ -61,22 +54,52 @@ NMapTools::nmapManager detachedCopy(const NMapTools::nmapManager& open) {
     return engine;
 }
 
-// A project folder being replaced keeps none of the documents that creation reads or leaves.
-void removeStaleDocuments(const std::string& folder) {
+// The documents a project folder holds. Those of an older project move aside when a new one
+// replaces it, even the ones creation does not write, so that none of them carries over.
+const std::vector<std::string> projectDocumentNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& path :
+         {NMapTools::texturePngPath(folder), NMapTools::ambientPngPath(folder),
+          NMapTools::normalPngPath(folder), NMapTools::specularPngPath(folder),
+          NMapTools::depthDataPath(folder), NMapTools::layersDataPath(folder),
+          NMapTools::refNormalDataPath(folder), NMapTools::specularDataPath(folder)})
+        names.push_back(std::filesystem::u8path(path).filename().u8string());
+    return names;
+}
+
+void (*creationLoadTestHook)(const std::string& folder) = nullptr;
+
+// Writes every file of a new project into folder; false when one could not be written.
+bool writeNewProject(const std::string& folder, const std::string& image, const cv::Mat& sprite) {
+    // Built in a copy: the open project changes only through the load that follows.
+    NMapTools::nmapManager engine = detachedCopy(nmapManagerInstance);
+    engine.textureMap = sprite;
+    engine.depthMap =
+        NMapTools::blurRepeated(NMapTools::bevelFromAlpha(engine.textureMap, 55.0f), 20) +
+        NMapTools::heightFromLuminance(engine.textureMap, 65.0f, 30);
+    for (cv::Mat& layer : engine.depthLayers)
+        layer = cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1);
+    return engine.createProject(folder, image) && engine.generateAmbientPng(folder, 5, 5.0f, 5) &&
+           engine.saveDepthData(folder) && engine.saveLayersData(folder) &&
+           engine.saveRefNormalData(folder) && engine.saveSpecularData(folder);
+}
+
+// Removes a folder made for building a project, with whatever is left in it.
+void removeBuildFolder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::remove(std::filesystem::u8path(NMapTools::specularDataPath(folder)), error);
-    std::filesystem::remove(std::filesystem::u8path(NMapTools::refNormalDataPath(folder)), error);
+    std::filesystem::remove_all(std::filesystem::u8path(folder), error);
 }
 
 // Copies one project file into the export folder; false when the copy failed.
 bool exportCopy(const std::string& source, const std::string& destination) {
-    return sameFile(source, destination) || fileCopy(source, destination);
+    return NMapTools::sameFile(source, destination) || fileCopy(source, destination);
 }
 
 }  // namespace
 
 bool MainWindow::askForNewProject(std::string& folder, std::string& image) {
     createDialog->CentreOnParent(wxBOTH);
+    createDialog->confirmedFolder.clear();
     if (createDialog->ShowModal() != 1) return false;
     folder = withProjectExtension(createDialog->folderPath()).utf8_string();
     image = createDialog->imagePath().utf8_string();
@@ -119,25 +142,49 @@ bool MainWindow::createProjectFromImage(const std::string& folder, const std::st
         showProjectMessage(ProjectMessage::InvalidImage);
         return false;
     }
+    cv::Mat sprite;
+    NMapTools::rgbaToMat(rgba, width, height, sprite, true);
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::u8path(folder);
+    if (std::filesystem::exists(target, error) && !std::filesystem::is_directory(target, error)) {
+        showProjectMessage(ProjectMessage::CreateFailed);
+        return false;
+    }
+    // Built beside the target, then swapped in: a creation that fails half-way, or a project
+    // that then does not load, leaves the folder (and the open project) as they were.
+    const std::string building = NMapTools::makeSiblingFolder(folder, "new");
+    NMapTools::FileSwap swap(folder);
     bool created = false;
     {
         wxBusyCursor busy;
-        // Built in a copy: the open project changes only through the load that follows.
-        NMapTools::nmapManager engine = detachedCopy(nmapManagerInstance);
-        NMapTools::rgbaToMat(rgba, width, height, engine.textureMap, true);
-        engine.depthMap =
-            NMapTools::blurRepeated(NMapTools::bevelFromAlpha(engine.textureMap, 55.0f), 20) +
-            NMapTools::heightFromLuminance(engine.textureMap, 65.0f, 30);
-        for (cv::Mat& layer : engine.depthLayers)
-            layer = cv::Mat::zeros(engine.depthMap.rows, engine.depthMap.cols, CV_32FC1);
-        removeStaleDocuments(folder);
-        created = engine.createProject(folder, image) &&
-                  engine.generateAmbientPng(folder, 5, 5.0f, 5) && engine.saveDepthData(folder) &&
-                  engine.saveLayersData(folder) && engine.saveRefNormalData(folder) &&
-                  engine.saveSpecularData(folder);
+        created = !building.empty() && writeNewProject(building, image, sprite) &&
+                  swap.moveIn(building, projectDocumentNames(folder));
     }
-    if (!created) showProjectMessage(ProjectMessage::CreateFailed);
-    return created;
+    if (!created) {
+        swap.restore();
+        if (!building.empty()) removeBuildFolder(building);
+        showProjectMessage(ProjectMessage::CreateFailed);
+        return false;
+    }
+    if (creationLoadTestHook) creationLoadTestHook(folder);
+    if (!loadProject(folder)) {
+        swap.restore();
+        removeBuildFolder(building);
+        showProjectMessage(ProjectMessage::CreatedProjectUnreadable);
+        return false;
+    }
+    swap.commit();
+    removeBuildFolder(building);
+    return true;
+}
+
+void setCreationLoadTestHook(void (*hook)(const std::string& folder)) {
+    creationLoadTestHook = hook;
+}
+
+bool MainWindow::settleChangesBeforeCreating(const std::string& folder) {
+    // A project the artist chose to replace has nothing left to save.
+    return NMapTools::sameFile(folder, currentProjectPath) || settleChanges();
 }
 
 bool MainWindow::saveProjectData(const std::string& folder) {

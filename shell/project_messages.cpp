@@ -3,6 +3,8 @@
 #include <wx/defs.h>
 #include <wx/filename.h>
 
+#include "normalmap/file_utils.h"
+#include "normalmap/nmap_manager.h"
 #include "shell/shell_port.h"
 
 const ProjectMessageText& projectMessageText(ProjectMessage message) {
@@ -49,6 +51,9 @@ bool confirmReplace(wxWindow* parent, const wxString& caption, const wxString& t
 
 bool confirmReplaceProject(wxWindow* parent, const wxString& folder) {
     const wxString name = wxFileName(folder).GetFullName();
+    if (NMapTools::sameFile(folder.utf8_string(), NMapTools::currentProjectPath))
+        return confirmReplace(parent, "Replace Project?",
+                              name + " is the open project. Replace it with a new project?");
     return confirmReplace(parent, "Replace Project?",
                           "A project named " + name + " already exists. Replace it?");
 }

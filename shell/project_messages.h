@@ -34,7 +34,7 @@ const ProjectMessageText& projectMessageText(ProjectMessage message);
 int showProjectMessage(ProjectMessage message, wxWindow* parent = nullptr,
                        const wxString& detail = wxString());
 
-// Asks before a path the program completed with an ending replaces an existing project folder or
-// movie file; true for Yes.
+// Asks before a new project replaces the files of a folder (saying so when it is the open
+// project's), or a movie replaces a file; true for Yes.
 bool confirmReplaceProject(wxWindow* parent, const wxString& folder);
 bool confirmReplaceMovie(wxWindow* parent, const wxString& file);

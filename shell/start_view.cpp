@@ -88,13 +88,9 @@ void WinShadevoxMainMenu::onKeyUp(wxKeyEvent&) {
 void WinShadevoxMainMenu::onCreateProjectRequest() {
     if (owner->capturing()) return;
     std::string folder, image;
-    if (!owner->askForNewProject(folder, image) || !owner->settleChanges()) return;
-    if (!owner->createProjectFromImage(folder, image)) return;
-    if (!owner->loadProject(folder)) {
-        showProjectMessage(ProjectMessage::CreatedProjectUnreadable);
+    if (!owner->askForNewProject(folder, image) || !owner->settleChangesBeforeCreating(folder))
         return;
-    }
-    owner->showPage(1);
+    if (owner->createProjectFromImage(folder, image)) owner->showPage(1);
 }
 
 void WinShadevoxMainMenu::onOpenProjectRequest() {

@@ -31,7 +31,7 @@ shadeVoxWizardDialog::shadeVoxWizardDialog(wxWindow* parent, const wxString& tit
 void shadeVoxWizardDialog::onCreateProject(wxCommandEvent&) {
     std::string folder, image;
     if (!owner->askForNewProject(folder, image)) return;
-    if (owner->createProjectFromImage(folder, image) && owner->loadProject(folder)) EndModal(1);
+    if (owner->createProjectFromImage(folder, image)) EndModal(1);
 }
 
 void shadeVoxWizardDialog::onOpenProject(wxCommandEvent&) {

@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <opencv2/core.hpp>
+#include <set>
+#include <system_error>
 
 #include "modules/normal_module.h"
 #include "modules/start_screen_module.h"
+#include "normalmap/atomic_write.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
@@ -59,6 +63,30 @@ std::vector<std::vector<char>> dataFiles(const std::string& folder) {
     return files;
 }
 
+// Every file under the path with its bytes, by its name relative to the path; a plain file is
+// listed under "".
+std::map<std::string, std::vector<char>> contents(const std::string& path) {
+    std::map<std::string, std::vector<char>> files;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) files[""] = readFileBytes(path);
+    for (fs::recursive_directory_iterator entry(path, error), end; !error && entry != end;
+         entry.increment(error))
+        files[fs::relative(entry->path(), path).u8string()] = readFileBytes(entry->path());
+    return files;
+}
+
+std::set<std::string> entries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().u8string());
+    return names;
+}
+
+// A project whose layers document no longer reads.
+void damageLayers(const std::string& folder) {
+    std::ofstream(NMapTools::layersDataPath(folder), std::ios::trunc) << "not a document";
+}
+
 std::vector<wxString> captions(const ScriptedPort& port) {
     std::vector<wxString> result;
     for (const auto& shown : port.of(Kind::Message)) result.push_back(shown.caption);
@@ -82,44 +110,211 @@ protected:
             cv::Mat(engine.depthMap.size(), CV_32FC3, cv::Scalar(0.1f, -0.2f, 0.9f));
         return folder;
     }
+
+    // Shows the start page's create dialog and clicks the buttons in turn; Cancel ends it when
+    // they left it open. True when they did.
+    bool runCreateDialog(std::vector<wxButton*> buttons) {
+        shadevoxCreateProjDialog* dialog = window->createDialog;
+        bool leftOpen = false;
+        window->CallAfter([&] {
+            for (wxButton* button : buttons) click(button);
+            leftOpen = dialog->IsModal();
+            if (leftOpen) click(dialog->cancelButton);
+        });
+        window->startView->onCreateProjectRequest();
+        return leftOpen;
+    }
 };
 
 TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
-    const std::string open = makeEditedProject("open");
-    ASSERT_FALSE(open.empty());
-    ASSERT_TRUE(window->saveProjectData(open));
-    const auto savedFiles = dataFiles(open);
-    const std::vector<cv::Mat> maps = engineMaps(nmapManagerInstance);
-    const wxString title = window->GetTitle();
-    std::ofstream(work.file("plain_file")) << "x";
-    const std::string sprite = writeSprite("other.png", 64, 30, 200, 90);
-
-    const struct {
-        const char* name;
-        std::function<void()> attempt;
-    } kCases[] = {
-        {"the folder cannot be made",
-         [&] {
-             EXPECT_FALSE(window->createProjectFromImage(work.file("plain_file/new"), sprite));
-         }},
-        {"created, but the load fails",
-         [&] {
-             const std::string made = work.file("made.NormProj");
-             EXPECT_TRUE(window->createProjectFromImage(made, sprite));
-             fs::remove(NMapTools::layersDataPath(made));
-             EXPECT_FALSE(window->loadProject(made));
-         }},
+    ASSERT_FALSE(makeProject("first").empty());
+    ASSERT_TRUE(openEditor());
+    const std::string sprite = writeSprite("new_sprite.png", 40, 30, 200, 90);
+    enum class Target { OpenProject, OtherProject, EmptyFolder, NewFolder, ExtraFiles, PlainFile };
+    enum class Choice { Remembered, WithEnding, WithoutEnding };
+    enum class Outcome { Nothing, Failed, Created };
+    struct Row {
+        std::string name;
+        Target target;
+        Choice choice;
+        std::vector<int> answers;
+        std::vector<wxString> boxes;
+        Outcome outcome;
+        int failingWrite = 0;
+        bool failingLoad = false;
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        c.attempt();
-        expectSameMaps(maps, engineMaps(nmapManagerInstance));
-        EXPECT_EQ(nmapManagerInstance.undoList.size(), 1u);
-        EXPECT_EQ(currentProjectPath, open);
-        EXPECT_EQ(window->GetTitle(), title);
+    const wxString replace = "Replace Project?", save = "Save Changes", failed = "Create Failed";
+    std::vector<Row> rows = {
+        {"the remembered folder is the open project, No",
+         Target::OpenProject,
+         Choice::Remembered,
+         {wxID_NO},
+         {replace},
+         Outcome::Nothing},
+        {"the remembered folder is the open project, Yes",
+         Target::OpenProject,
+         Choice::Remembered,
+         {wxID_YES},
+         {replace},
+         Outcome::Created},
+        {"a remembered project folder, No",
+         Target::OtherProject,
+         Choice::Remembered,
+         {wxID_NO},
+         {replace},
+         Outcome::Nothing},
+        {"an existing folder chosen without the ending",
+         Target::OtherProject,
+         Choice::WithoutEnding,
+         {wxID_YES, wxID_NO},
+         {replace, save},
+         Outcome::Created},
+        // The file dialog asked about the name it returned.
+        {"an existing folder chosen with the ending",
+         Target::OtherProject,
+         Choice::WithEnding,
+         {wxID_NO},
+         {save},
+         Outcome::Created},
+        {"an empty folder",
+         Target::EmptyFolder,
+         Choice::Remembered,
+         {wxID_NO},
+         {save},
+         Outcome::Created},
+        {"a new folder",
+         Target::NewFolder,
+         Choice::WithoutEnding,
+         {wxID_NO},
+         {save},
+         Outcome::Created},
+        {"a folder holding files of the user's",
+         Target::ExtraFiles,
+         Choice::Remembered,
+         {wxID_YES, wxID_NO},
+         {replace, save},
+         Outcome::Created},
+        {"a file, not a folder",
+         Target::PlainFile,
+         Choice::WithEnding,
+         {wxID_NO},
+         {save, failed},
+         Outcome::Failed},
+        {"the load after the swap fails",
+         Target::OpenProject,
+         Choice::Remembered,
+         {wxID_YES},
+         {replace, failed},
+         Outcome::Failed,
+         0,
+         true},
+    };
+    // Every write of a creation in turn; the first that fails nothing ends the rows.
+    const size_t firstWriteRow = rows.size();
+    for (int write = 1; write <= 20; ++write)
+        rows.push_back({"write " + std::to_string(write) + " fails",
+                        Target::OpenProject,
+                        Choice::Remembered,
+                        {wxID_YES},
+                        {replace, failed},
+                        Outcome::Failed,
+                        write});
+    bool writesExhausted = false;
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string target = row.target == Target::OpenProject
+                                       ? work.file("open" + std::to_string(i) + ".NormProj")
+                                       : work.file("target" + std::to_string(i) + ".NormProj");
+        if (row.target == Target::OtherProject || row.target == Target::ExtraFiles)
+            ASSERT_TRUE(window->createProjectFromImage(target, writeSprite("old.png", 24)));
+        if (row.target == Target::ExtraFiles) {
+            std::ofstream(target + "/notes.txt") << "the artist's notes";
+            fs::copy_file(sprite, target + "/sketch.png");
+        }
+        if (row.target == Target::EmptyFolder) fs::create_directory(target);
+        if (row.target == Target::PlainFile) std::ofstream(target) << "not a folder";
+        const std::string open = row.target == Target::OpenProject
+                                     ? makeEditedProject("open" + std::to_string(i))
+                                     : makeEditedProject("edited" + std::to_string(i));
+        ASSERT_FALSE(open.empty());
         ASSERT_TRUE(window->saveProjectData(open));
-        EXPECT_TRUE(dataFiles(open) == savedFiles) << "the next save differs";
+        window->editorView->module->modified = true;
+        const auto savedFiles = dataFiles(open);
+        const std::vector<cv::Mat> maps = engineMaps(nmapManagerInstance);
+        const wxString title = window->GetTitle();
+
+        shadevoxCreateProjDialog* dialog = window->createDialog;
+        if (row.choice == Choice::Remembered) {
+            port.paths = {wxString::FromUTF8(target)};
+            runCreateDialog({dialog->folderButton, dialog->cancelButton});
+        }
+        const auto targetBefore = contents(target);
+        const auto openBefore = contents(open);
+        const auto workBefore = entries(work.path());
+        port.shown.clear();
+        port.answers.assign(row.answers.begin(), row.answers.end());
+        port.paths.clear();
+        if (row.choice == Choice::WithEnding) port.paths.push_back(wxString::FromUTF8(target));
+        if (row.choice == Choice::WithoutEnding)
+            port.paths.push_back(wxString::FromUTF8(target.substr(0, target.size() - 9)));
+        port.paths.push_back(wxString::FromUTF8(sprite));
+        NMapTools::failFileWrite(row.failingWrite);
+        setCreationLoadTestHook(row.failingLoad ? damageLayers : nullptr);
+        const bool leftOpen =
+            row.choice == Choice::Remembered
+                ? runCreateDialog({dialog->imageButton, dialog->okButton})
+                : runCreateDialog({dialog->folderButton, dialog->imageButton, dialog->okButton});
+        NMapTools::failFileWrite(0);
+        setCreationLoadTestHook(nullptr);
+
+        if (row.failingWrite > 0 && NMapTools::sameFile(currentProjectPath, target)) {
+            // Past the creation's last write: the failed one was the load's rewrite of an image.
+            EXPECT_GT(i - firstWriteRow, 6u) << "a failed write of the creation went unnoticed";
+            writesExhausted = true;
+            break;
+        }
+        ASSERT_EQ(captions(port), row.boxes);
+        if (row.boxes[0] == replace) {
+            const wxString name = wxString::FromUTF8(fs::u8path(target).filename().u8string());
+            EXPECT_EQ(port.of(Kind::Message)[0].text,
+                      row.target == Target::OpenProject
+                          ? name + " is the open project. Replace it with a new project?"
+                          : "A project named " + name + " already exists. Replace it?");
+        }
+        EXPECT_EQ(leftOpen, row.outcome == Outcome::Nothing);
+        if (row.outcome != Outcome::Created) {
+            EXPECT_TRUE(contents(target) == targetBefore) << "the folder changed";
+            EXPECT_TRUE(contents(open) == openBefore) << "the open project's folder changed";
+            EXPECT_EQ(entries(work.path()), workBefore);
+            expectSameMaps(maps, engineMaps(nmapManagerInstance));
+            EXPECT_EQ(nmapManagerInstance.undoList.size(), 1u);
+            EXPECT_EQ(currentProjectPath, open);
+            EXPECT_EQ(window->GetTitle(), title);
+            ASSERT_TRUE(window->saveProjectData(open));
+            EXPECT_TRUE(dataFiles(open) == savedFiles) << "the next save differs";
+            continue;
+        }
+        EXPECT_TRUE(NMapTools::sameFile(currentProjectPath, target));
+        EXPECT_EQ(nmapManagerInstance.textureMap.rows, 40);
+        EXPECT_TRUE(nmapManagerInstance.refNormalMap.empty());
+        for (const char* name : {"texture.png", "normal.png", "specular.png", "ambient.png",
+                                 "depth.data", "layers.data", "specular.data"})
+            EXPECT_TRUE(fileExists(target + "/" + name)) << name;
+        EXPECT_FALSE(fs::exists(NMapTools::refNormalDataPath(target)));
+        if (targetBefore.count("specular.data"))
+            EXPECT_NE(readFileBytes(NMapTools::specularDataPath(target)),
+                      targetBefore.at("specular.data"));
+        for (const char* name : {"notes.txt", "sketch.png"})
+            if (targetBefore.count(name))
+                EXPECT_EQ(readFileBytes(target + "/" + name), targetBefore.at(name)) << name;
+        if (target != open) EXPECT_TRUE(contents(open) == openBefore);
+        auto workAfter = workBefore;
+        workAfter.insert(fs::u8path(target).filename().u8string());
+        EXPECT_EQ(entries(work.path()), workAfter);
     }
+    EXPECT_TRUE(writesExhausted) << "no creation succeeded with a late write failing";
 }
 
 TEST_F(ProjectSwitchTest, AddedExtensionsAskBeforeReplacing) {
@@ -129,38 +324,38 @@ TEST_F(ProjectSwitchTest, AddedExtensionsAskBeforeReplacing) {
     nmapManagerInstance.refNormalMap = cv::Mat(5, 7, CV_32FC3, cv::Scalar(0.0f, 0.0f, 1.0f));
     ASSERT_TRUE(window->saveProjectData(hero));
     const auto oldFiles = dataFiles(hero);
+    ASSERT_FALSE(makeProject("elsewhere").empty());
     shadevoxCreateProjDialog* dialog = window->createDialog;
+    const std::string sprite = writeSprite("new_hero.png", 32, 40, 90, 250);
 
-    // No: the choice is dropped and nothing is written.
-    port.answers = {wxID_NO};
-    port.paths = {wxString::FromUTF8(work.file("hero"))};
-    click(dialog->folderButton);
-    ASSERT_EQ(port.of(Kind::Message).size(), 1u);
+    // No drops the choice and writes nothing; Yes is the answer for the rest of the showing.
+    port.answers = {wxID_NO, wxID_YES};
+    port.paths = {wxString::FromUTF8(work.file("hero")), wxString::FromUTF8(work.file("hero")),
+                  wxString::FromUTF8(sprite)};
+    bool choiceDropped = false, filesKept = false;
+    window->CallAfter([&] {
+        dialog->folderChosen = false;
+        click(dialog->folderButton);
+        choiceDropped = !dialog->folderChosen;
+        filesKept = dataFiles(hero) == oldFiles;
+        click(dialog->folderButton);
+        click(dialog->imageButton);
+        click(dialog->okButton);
+        if (dialog->IsModal()) click(dialog->cancelButton);
+    });
+    window->startView->onCreateProjectRequest();
+    EXPECT_TRUE(choiceDropped);
+    EXPECT_TRUE(filesKept);
+    ASSERT_EQ(captions(port), (std::vector<wxString>{"Replace Project?", "Replace Project?"}));
     const auto question = port.of(Kind::Message)[0];
-    EXPECT_EQ(question.caption, "Replace Project?");
     EXPECT_EQ(question.text, "A project named hero.NormProj already exists. Replace it?");
     EXPECT_EQ(question.style, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
-    EXPECT_FALSE(dialog->folderChosen);
-    EXPECT_TRUE(dataFiles(hero) == oldFiles);
 
-    // The name already ending in the extension was the file dialog's to question.
-    port.shown.clear();
-    port.paths = {wxString::FromUTF8(hero)};
-    click(dialog->folderButton);
-    EXPECT_TRUE(port.of(Kind::Message).empty());
-    EXPECT_TRUE(dialog->folderChosen);
-
-    // Yes: a new project, none of whose data comes from the old one.
-    port.shown.clear();
-    port.answers = {wxID_YES};
-    const std::string sprite = writeSprite("new_hero.png", 32, 40, 90, 250);
-    EXPECT_EQ(createThroughStartScreen(work.file("hero"), sprite), hero);
-    EXPECT_EQ(captions(port), std::vector<wxString>{"Replace Project?"});
+    // A new project, none of whose data comes from the old one.
     EXPECT_EQ(currentProjectPath, hero);
     EXPECT_EQ(nmapManagerInstance.textureMap.rows, 32);
     EXPECT_TRUE(nmapManagerInstance.refNormalMap.empty());
-    EXPECT_FALSE(fs::exists(NMapTools::refNormalDataPath(hero)) &&
-                 readFileBytes(NMapTools::refNormalDataPath(hero)) == oldFiles[2]);
+    EXPECT_FALSE(fs::exists(NMapTools::refNormalDataPath(hero)));
     EXPECT_NE(readFileBytes(NMapTools::specularDataPath(hero)), oldFiles[3]);
     EXPECT_EQ(window->pageBook->GetSelection(), 1);
 }
