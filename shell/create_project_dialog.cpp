@@ -83,8 +83,9 @@ void shadevoxCreateProjDialog::onChooseFolder(wxCommandEvent&) {
     if (path.empty()) return;
     // The file dialog questioned the name it returned; one the program completed is asked here.
     const wxString folder = withProjectExtension(path);
-    if (folder != path && holdsFiles(folder) && !confirmReplaceProject(this, folder)) return;
-    confirmedFolder = folder;
+    const bool asked = folder != path && holdsFiles(folder);
+    if (asked && !confirmReplaceProject(this, folder)) return;
+    confirmedFolder = folder == path || asked ? folder : wxString();
     folderButton->SetLabel(folder);
     folderChosen = true;
     okButton->Enable(imageChosen);

@@ -92,7 +92,7 @@ void removeBuildFolder(const std::string& folder) {
 
 // Copies one project file into the export folder; false when the copy failed.
 bool exportCopy(const std::string& source, const std::string& destination) {
-    return NMapTools::sameFile(source, destination) || fileCopy(source, destination);
+    return sameFile(source, destination) || fileCopy(source, destination);
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ void setCreationLoadTestHook(void (*hook)(const std::string& folder)) {
 
 bool MainWindow::settleChangesBeforeCreating(const std::string& folder) {
     // A project the artist chose to replace has nothing left to save.
-    return NMapTools::sameFile(folder, currentProjectPath) || settleChanges();
+    return sameFile(folder, currentProjectPath) || settleChanges();
 }
 
 bool MainWindow::saveProjectData(const std::string& folder) {

@@ -51,7 +51,7 @@ bool confirmReplace(wxWindow* parent, const wxString& caption, const wxString& t
 
 bool confirmReplaceProject(wxWindow* parent, const wxString& folder) {
     const wxString name = wxFileName(folder).GetFullName();
-    if (NMapTools::sameFile(folder.utf8_string(), NMapTools::currentProjectPath))
+    if (sameFile(folder.utf8_string(), NMapTools::currentProjectPath))
         return confirmReplace(parent, "Replace Project?",
                               name + " is the open project. Replace it with a new project?");
     return confirmReplace(parent, "Replace Project?",

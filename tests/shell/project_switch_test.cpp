@@ -227,8 +227,9 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
         const std::string target = row.target == Target::OpenProject
                                        ? work.file("open" + std::to_string(i) + ".NormProj")
                                        : work.file("target" + std::to_string(i) + ".NormProj");
-        if (row.target == Target::OtherProject || row.target == Target::ExtraFiles)
+        if (row.target == Target::OtherProject || row.target == Target::ExtraFiles) {
             ASSERT_TRUE(window->createProjectFromImage(target, writeSprite("old.png", 24)));
+        }
         if (row.target == Target::ExtraFiles) {
             std::ofstream(target + "/notes.txt") << "the artist's notes";
             fs::copy_file(sprite, target + "/sketch.png");
@@ -269,7 +270,7 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
         NMapTools::failFileWrite(0);
         setCreationLoadTestHook(nullptr);
 
-        if (row.failingWrite > 0 && NMapTools::sameFile(currentProjectPath, target)) {
+        if (row.failingWrite > 0 && captions(port) == std::vector<wxString>{replace}) {
             // Past the creation's last write: the failed one was the load's rewrite of an image.
             EXPECT_GT(i - firstWriteRow, 6u) << "a failed write of the creation went unnoticed";
             writesExhausted = true;
@@ -296,20 +297,25 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
             EXPECT_TRUE(dataFiles(open) == savedFiles) << "the next save differs";
             continue;
         }
-        EXPECT_TRUE(NMapTools::sameFile(currentProjectPath, target));
+        EXPECT_TRUE(sameFile(currentProjectPath, target));
         EXPECT_EQ(nmapManagerInstance.textureMap.rows, 40);
         EXPECT_TRUE(nmapManagerInstance.refNormalMap.empty());
         for (const char* name : {"texture.png", "normal.png", "specular.png", "ambient.png",
                                  "depth.data", "layers.data", "specular.data"})
             EXPECT_TRUE(fileExists(target + "/" + name)) << name;
         EXPECT_FALSE(fs::exists(NMapTools::refNormalDataPath(target)));
-        if (targetBefore.count("specular.data"))
+        if (targetBefore.count("specular.data")) {
             EXPECT_NE(readFileBytes(NMapTools::specularDataPath(target)),
                       targetBefore.at("specular.data"));
-        for (const char* name : {"notes.txt", "sketch.png"})
-            if (targetBefore.count(name))
+        }
+        for (const char* name : {"notes.txt", "sketch.png"}) {
+            if (targetBefore.count(name)) {
                 EXPECT_EQ(readFileBytes(target + "/" + name), targetBefore.at(name)) << name;
-        if (target != open) EXPECT_TRUE(contents(open) == openBefore);
+            }
+        }
+        if (target != open) {
+            EXPECT_TRUE(contents(open) == openBefore);
+        }
         auto workAfter = workBefore;
         workAfter.insert(fs::u8path(target).filename().u8string());
         EXPECT_EQ(entries(work.path()), workAfter);
