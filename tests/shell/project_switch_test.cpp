@@ -276,7 +276,12 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
             writesExhausted = true;
             break;
         }
-        ASSERT_EQ(captions(port), row.boxes);
+        if (captions(port) != row.boxes) {
+            wxString shown;
+            for (const wxString& caption : captions(port)) shown += "[" + caption + "]";
+            ADD_FAILURE() << "the boxes shown were " << shown.utf8_string();
+            continue;
+        }
         if (row.boxes[0] == replace) {
             const wxString name = wxString::FromUTF8(fs::u8path(target).filename().u8string());
             EXPECT_EQ(port.of(Kind::Message)[0].text,
@@ -364,6 +369,21 @@ TEST_F(ProjectSwitchTest, AddedExtensionsAskBeforeReplacing) {
     EXPECT_FALSE(fs::exists(NMapTools::refNormalDataPath(hero)));
     EXPECT_NE(readFileBytes(NMapTools::specularDataPath(hero)), oldFiles[3]);
     EXPECT_EQ(window->pageBook->GetSelection(), 1);
+
+    // The next showing remembers the folder but not the answer.
+    const auto newFiles = dataFiles(hero);
+    port.shown.clear();
+    port.answers = {wxID_NO};
+    bool leftOpen = false;
+    window->CallAfter([&] {
+        click(dialog->okButton);
+        leftOpen = dialog->IsModal();
+        if (leftOpen) click(dialog->cancelButton);
+    });
+    window->startView->onCreateProjectRequest();
+    EXPECT_TRUE(leftOpen);
+    EXPECT_EQ(captions(port), std::vector<wxString>{"Replace Project?"});
+    EXPECT_TRUE(dataFiles(hero) == newFiles);
 }
 
 TEST_F(ProjectSwitchTest, AMovieNameWithAnAddedEndingAsksBeforeReplacing) {
