@@ -56,7 +56,7 @@ NMapTools::nmapManager detachedCopy(const NMapTools::nmapManager& open) {
 
 // The documents a project folder holds. Those of an older project move aside when a new one
 // replaces it, even the ones creation does not write, so that none of them carries over.
-const std::vector<std::string> projectDocumentNames(const std::string& folder) {
+std::vector<std::string> projectDocumentNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const std::string& path :
          {NMapTools::texturePngPath(folder), NMapTools::ambientPngPath(folder),
