@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -17,6 +18,7 @@
 
 #include "engine_fixtures.h"
 #include "normalmap/atomic_write.h"
+#include "normalmap/file_swap.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
@@ -28,6 +30,7 @@ using namespace NMapTools;
 using enginefixtures::readPngRaw;
 using enginefixtures::readText;
 using enginefixtures::sameBytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -363,4 +366,61 @@ TEST(PngReads, PremultiplyEveryColourByEveryAlphaAsBefore) {
         }
     std::free(rgba);
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(FileSwaps, TakeBackEveryMoveOrKeepTheNewFiles) {
+    TempFolder parent;
+    // An aside folder's name outgrows the longest file name beside this one.
+    const std::string longName(248, 'p');
+    const struct {
+        const char* name;
+        std::string target;
+        bool targetExists;
+        bool commit;
+        std::vector<std::string> displaced;
+    } kCases[] = {
+        {"committed", "project", true, true, {"stale.data", "absent.data"}},
+        {"taken back", "project", true, false, {"stale.data", "absent.data"}},
+        {"taken back from a new folder", "new_project", false, false, {"stale.data"}},
+        // Fails at b.png, after whatever moved in before it.
+        {"no room for the aside folder", longName, true, false, {"absent.data"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = parent.file(c.target);
+        const std::string source = parent.file("built");
+        ASSERT_TRUE(fs::create_directory(source));
+        for (const char* name : {"a.data", "b.png", "c.png"}) writeFile(source + "/" + name, "new");
+        if (c.targetExists) {
+            ASSERT_TRUE(fs::create_directory(target));
+            for (const char* name : {"b.png", "stale.data", "mine.txt"})
+                writeFile(target + "/" + name, std::string("old ") + name);
+        }
+        const std::vector<std::string> before = folderEntries(parent.path());
+        {
+            FileSwap swap(target);
+            const bool moved = swap.moveIn(source, c.displaced);
+            ASSERT_EQ(moved, c.target != longName);
+            if (moved && c.commit) swap.commit();
+        }
+        if (c.commit) {
+            EXPECT_EQ(folderEntries(target),
+                      (std::vector<std::string>{"a.data", "b.png", "c.png", "mine.txt"}));
+            EXPECT_EQ(readText(target + "/b.png"), "new");
+            EXPECT_EQ(readText(target + "/mine.txt"), "old mine.txt");
+            EXPECT_EQ(folderEntries(parent.path()), (std::vector<std::string>{"built", "project"}));
+            EXPECT_TRUE(folderEntries(source).empty());
+        } else {
+            EXPECT_EQ(folderEntries(parent.path()), before);
+            EXPECT_EQ(folderEntries(source),
+                      (std::vector<std::string>{"a.data", "b.png", "c.png"}));
+            if (c.targetExists) {
+                EXPECT_EQ(folderEntries(target),
+                          (std::vector<std::string>{"b.png", "mine.txt", "stale.data"}));
+                EXPECT_EQ(readText(target + "/b.png"), "old b.png");
+            }
+        }
+        fs::remove_all(source);
+        fs::remove_all(target);
+    }
 }
