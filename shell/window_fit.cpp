@@ -65,3 +65,10 @@ void keepDialogFitted(wxDialog& dialog, const wxSize& minimum) {
         if (dialog.GetSize() != before && dialog.GetParent()) dialog.CentreOnParent(wxBOTH);
     });
 }
+
+int FittedDialog::ShowModal() {
+    SetSize(fittedDialogSize(*this, minimumSize));
+    CentreOnParent(wxBOTH);
+    prepareFirstShow(*this);
+    return wxDialog::ShowModal();
+}

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <wx/dialog.h>
 #include <wx/gdicmn.h>
 
-class wxDialog;
 class wxTopLevelWindow;
 
 // Gives a top-level window that was never shown its size in the toolkit's widget, so that its
@@ -19,3 +19,15 @@ wxSize fittedDialogSize(const wxDialog& dialog, const wxSize& minimum);
 // than its contents (the window manager's frame becomes known only after the first show); a
 // dialog that grew is centred on its parent again.
 void keepDialogFitted(wxDialog& dialog, const wxSize& minimum);
+
+// A dialog that is fitted to its contents, never below minimumSize, and centred on its parent
+// each time it is shown modally.
+class FittedDialog : public wxDialog {
+public:
+    using wxDialog::wxDialog;
+
+    int ShowModal() override;
+
+    // The smallest size, the one it was made with.
+    wxSize minimumSize;
+};
