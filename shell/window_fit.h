@@ -5,10 +5,10 @@
 
 class wxTopLevelWindow;
 
-// Gives a top-level window that was never shown its size in the toolkit's widget, so that its
+// Gives a top-level window that was never realised its size in the toolkit's widget, so that its
 // first show lays the contents out at that size (wxGTK realises a window that was never
 // allocated at 2 x 1 while it waits for the window manager's frame sizes, and the menu bar and
-// sizers are then squeezed into it). Does nothing on other toolkits.
+// sizers are then squeezed into it). Does nothing on later shows and on other toolkits.
 void prepareFirstShow(wxTopLevelWindow& window);
 
 // The dialog's size: at least minimum and what its sizer needs, within the client area of the
