@@ -46,7 +46,7 @@ wxString withProjectExtension(const wxString& folder) {
 
 shadevoxCreateProjDialog::shadevoxCreateProjDialog(wxWindow* parent, const wxString& title,
                                                    const wxSize& size)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION) {
+    : FittedDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(buttonRow(this, "Folder:", folderLabel, folderButton), 1, wxEXPAND | wxALL, 5);
     column->Add(buttonRow(this, "Image:", imageLabel, imageButton), 1, wxEXPAND | wxALL, 5);
@@ -127,11 +127,4 @@ void shadevoxCreateProjDialog::growToLabels() {
         if (GetParent()) CentreOnParent(wxBOTH);
     }
     Layout();
-}
-
-int shadevoxCreateProjDialog::ShowModal() {
-    SetSize(fittedDialogSize(*this, minimumSize));
-    CentreOnParent(wxBOTH);
-    prepareFirstShow(*this);
-    return wxDialog::ShowModal();
 }

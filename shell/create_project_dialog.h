@@ -1,14 +1,15 @@
 #pragma once
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/stattext.h>
+
+#include "shell/window_fit.h"
 
 class MainWindow;
 
 // Asks for a new project's folder and the sprite it is made from. Ends with 1 for Ok and 0 for
 // Cancel; the two button labels hold the chosen folder and image afterwards.
-class shadevoxCreateProjDialog : public wxDialog {
+class shadevoxCreateProjDialog : public FittedDialog {
 public:
     shadevoxCreateProjDialog(wxWindow* parent, const wxString& title = "Create Project",
                              const wxSize& size = wxSize(565, 201));
@@ -34,12 +35,6 @@ public:
     void onChooseImage(wxCommandEvent& event);
     void onOk(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);
-
-    // Fitted to the contents and centred on the parent first.
-    int ShowModal() override;
-
-    // The smallest size, the one it was made with.
-    wxSize minimumSize;
 
 private:
     void growToLabels();

@@ -9,7 +9,7 @@
 
 ShadevoxExportDialog::ShadevoxExportDialog(wxWindow* parent, const wxString& title,
                                            const wxSize& size)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION | wxCLOSE_BOX) {
+    : FittedDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION | wxCLOSE_BOX) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     titleLabel = new wxStaticText(this, wxID_ANY, "Export Options");
     titleLabel->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT,
@@ -61,11 +61,4 @@ void ShadevoxExportDialog::onExport(wxCommandEvent&) {
     if (folder.empty()) return;
     exportFolder = folder.utf8_string();
     EndModal(1);
-}
-
-int ShadevoxExportDialog::ShowModal() {
-    SetSize(fittedDialogSize(*this, minimumSize));
-    CentreOnParent(wxBOTH);
-    prepareFirstShow(*this);
-    return wxDialog::ShowModal();
 }

@@ -2,14 +2,15 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dialog.h>
 #include <wx/stattext.h>
 
 #include <string>
 
+#include "shell/window_fit.h"
+
 // Asks which maps to export and where. Ends with 1 when a folder was chosen, 0 on Cancel; the
 // close box ends it with the toolkit's own result.
-class ShadevoxExportDialog : public wxDialog {
+class ShadevoxExportDialog : public FittedDialog {
 public:
     ShadevoxExportDialog(wxWindow* parent, const wxString& title = "Export Data",
                          const wxSize& size = wxSize(277, 212));
@@ -24,11 +25,5 @@ public:
     std::string exportFolder;
 
     void onCancel(wxCommandEvent& event);
-
-    // Fitted to the contents and centred on the parent first.
-    int ShowModal() override;
-
-    // The smallest size, the one it was made with.
-    wxSize minimumSize;
     void onExport(wxCommandEvent& event);
 };

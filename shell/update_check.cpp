@@ -1,5 +1,6 @@
 #include "shell/update_check.h"
 
+#include <wx/modalhook.h>
 #include <wx/window.h>
 
 #include <vector>
@@ -14,8 +15,41 @@ namespace {
 const char* const kCaption = "Check for Updates";
 
 wxWindow* reportWindow = nullptr;
-// Reports that arrived while a port dialog was open; a box beside it could end up behind it.
+// Reports that arrived while a dialog was open; a box beside it could end up behind it.
 std::vector<platform::UpdateReport> heldReports;
+// Whether the port will tell when its last dialog returns.
+bool portWatched = false;
+
+// Counts the toolkit's modal dialogs, the shell's own (create, export, wizard) included.
+class ModalDialogCounter : public wxModalDialogHook {
+public:
+    int open() const { return open_; }
+
+protected:
+    int Enter(wxDialog*) override {
+        ++open_;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override;
+
+private:
+    int open_ = 0;
+};
+
+ModalDialogCounter& modalDialogs() {
+    // Never destroyed: the toolkit keeps the registered hook until it shuts down.
+    static ModalDialogCounter* counter = [] {
+        auto* created = new ModalDialogCounter;
+        created->Register();
+        return created;
+    }();
+    return *counter;
+}
+
+// Port dialogs are counted apart: a test's scripted port shows none through the toolkit.
+bool dialogOpen() {
+    return modalDialogs().open() > 0 || shellPort().openDialogs() > 0;
+}
 
 void showOrHold(const platform::UpdateReport& report);
 
@@ -25,17 +59,29 @@ void showHeldReports() {
     for (const platform::UpdateReport& report : held) showOrHold(report);
 }
 
+void dialogClosed() {
+    // Queued, so the code that opened the dialog finishes before the report's box opens.
+    if (reportWindow && !heldReports.empty() && !dialogOpen())
+        reportWindow->CallAfter([] { showHeldReports(); });
+}
+
+void ModalDialogCounter::Exit(wxDialog*) {
+    if (open_ > 0) --open_;
+    dialogClosed();
+}
+
 void showOrHold(const platform::UpdateReport& report) {
     if (!reportWindow) return;
-    if (shellPort().openDialogs() == 0) {
+    if (!dialogOpen()) {
         presentUpdateReport(report, reportWindow);
         return;
     }
     heldReports.push_back(report);
-    if (heldReports.size() > 1) return;
-    // Queued, so the code that opened the dialog finishes before the report's box opens.
+    if (portWatched || shellPort().openDialogs() == 0) return;
+    portWatched = true;
     shellPort().whenNoDialogOpen([] {
-        if (reportWindow) reportWindow->CallAfter([] { showHeldReports(); });
+        portWatched = false;
+        dialogClosed();
     });
 }
 
@@ -53,6 +99,8 @@ void checkForUpdates(bool withUI) {
 void setUpdateReportWindow(wxWindow* window) {
     reportWindow = window;
     heldReports.clear();
+    portWatched = false;
+    modalDialogs();
     if (!window) {
         platform::setUpdateReportHandler(nullptr, nullptr);
         return;

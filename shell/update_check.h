@@ -10,7 +10,7 @@ struct UpdateReport;
 // check; with withUI the result is always shown, without it only a newer version is.
 void checkForUpdates(bool withUI);
 // The window that receives the reports (queued on it) and parents their boxes; nullptr stops
-// reporting. A report that arrives while a port dialog is open is shown after that dialog closes.
+// reporting. A report that arrives while a modal dialog is open is shown after the last one closes.
 void setUpdateReportWindow(wxWindow* window);
 // Shows one report through the shell's port.
 void presentUpdateReport(const platform::UpdateReport& report, wxWindow* parent);

@@ -1,18 +1,15 @@
 #include "shell/window_fit.h"
 
-#include <dlfcn.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 
-namespace {
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
-// GtkAllocation, as GTK 3 lays it out.
-struct WidgetAllocation {
-    int x, y, width, height;
-};
-using SetAllocation = void (*)(void* widget, const WidgetAllocation* allocation);
+namespace {
 
 bool contentsFit(const wxDialog& dialog) {
     wxSizer* sizer = dialog.GetSizer();
@@ -30,13 +27,11 @@ void fitDialog(wxDialog& dialog, const wxSize& minimum) {
 
 void prepareFirstShow(wxTopLevelWindow& window) {
 #ifdef __WXGTK__
-    // Looked up in the process: the toolkit has GTK loaded already.
-    static const auto setAllocation =
-        reinterpret_cast<SetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
-    if (!setAllocation || window.IsShown() || !window.GetHandle()) return;
+    GtkWidget* widget = window.GetHandle();
+    if (!widget || window.IsShown() || gtk_widget_get_realized(widget)) return;
     const wxSize size = window.GetSize();
-    const WidgetAllocation allocation = {0, 0, size.x, size.y};
-    setAllocation(window.GetHandle(), &allocation);
+    GtkAllocation allocation = {0, 0, size.x, size.y};
+    gtk_widget_set_allocation(widget, &allocation);
 #else
     (void)window;
 #endif
@@ -64,4 +59,11 @@ void keepDialogFitted(wxDialog& dialog, const wxSize& minimum) {
         fitDialog(dialog, minimum);
         if (dialog.GetSize() != before && dialog.GetParent()) dialog.CentreOnParent(wxBOTH);
     });
+}
+
+int FittedDialog::ShowModal() {
+    SetSize(fittedDialogSize(*this, minimumSize));
+    CentreOnParent(wxBOTH);
+    prepareFirstShow(*this);
+    return wxDialog::ShowModal();
 }

@@ -119,11 +119,11 @@ void runCheck(std::string product, std::string version, std::string feed) {
         report.newestVersion = newest.version;
         report.pageAddress = newest.link;
     }
-    if (void (*hook)() = testHook.load()) hook();
     // One section with startCheck: a dialog request either lands before the flag is read or
     // finds the check finished and starts its own.
     std::lock_guard<std::mutex> lock(s.mutex);
     report.withUi = s.withUi;
+    if (void (*hook)() = testHook.load()) hook();
     if (report.withUi || report.outcome == UpdateReport::Outcome::Newer) deliver(s, report);
     s.running = false;
 }

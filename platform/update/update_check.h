@@ -35,7 +35,8 @@ void setUpdateReportHandler(wxEvtHandler* target, UpdateReportHandler handler);
 void stopUpdateCheck();
 // True while a check's worker runs.
 bool updateCheckRunning();
-// For tests: called on the worker after the feed was fetched, before the report is decided on.
+// For tests: called on the worker once it has read whether to speak, before it decides on the
+// report; a check requested from the hook's own thread would never return.
 void setUpdateCheckTestHook(void (*hook)());
 
 // Dot-separated numbers, a missing part counting as 0: negative, 0 or positive like strcmp.

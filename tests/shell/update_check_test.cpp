@@ -13,8 +13,11 @@
 #include <functional>
 #include <thread>
 
+#include "shell/create_project_dialog.h"
+#include "shell/export_dialog.h"
 #include "shell/settings.h"
 #include "shell/update_check.h"
+#include "shell/wizard_dialog.h"
 #include "support/event_pump.h"
 #include "support/loopback_http_server.h"
 #include "support/scripted_port.h"
@@ -186,7 +189,7 @@ TEST_F(ShellUpdateCheck, UnreachableFeedSpeaksOnlyWhenAsked) {
     EXPECT_TRUE(port.of(Kind::Browser).empty());
 }
 
-TEST_F(ShellUpdateCheck, AReportArrivingDuringAPortDialogIsShownAfterIt) {
+TEST_F(ShellUpdateCheck, AReportArrivingDuringADialogIsShownAfterIt) {
     LoopbackHttpServer server([](const std::string&) {
         LoopbackHttpServer::Response response;
         response.body = appcast("1.09", "https://velluma.app/109/");
@@ -199,11 +202,53 @@ TEST_F(ShellUpdateCheck, AReportArrivingDuringAPortDialogIsShownAfterIt) {
             if (box.caption == "Check for Updates") boxes.push_back(box);
         return boxes;
     };
-    const std::function<void()> dialogs[] = {
-        [&] { showMessageBox("Export Failed", "No maps.", wxOK, frame); },
-        [&] { shellPort().chooseFile(frame, "Open PNG file", "*.png", wxFD_OPEN); },
-        [&] { shellPort().chooseFolder(frame, "Choose Folder", 0); },
-        [&] { shellPort().showAbout(frame, wxAboutDialogInfo()); },
+    // Runs the check inside the toolkit's modal loop, then ends the dialog.
+    auto showModal = [](wxDialog& dialog, const std::function<void()>& whileOpen) {
+        dialog.CallAfter([&dialog, whileOpen] {
+            whileOpen();
+            dialog.EndModal(wxID_CANCEL);
+        });
+        dialog.ShowModal();
+    };
+    using Shown = std::function<void(const std::function<void()>&)>;
+    const Shown dialogs[] = {
+        [&](auto& whileOpen) {
+            port.whileOpen = whileOpen;
+            showMessageBox("Export Failed", "No maps.", wxOK, frame);
+        },
+        [&](auto& whileOpen) {
+            port.whileOpen = whileOpen;
+            shellPort().chooseFile(frame, "Open PNG file", "*.png", wxFD_OPEN);
+        },
+        [&](auto& whileOpen) {
+            port.whileOpen = whileOpen;
+            shellPort().chooseFolder(frame, "Choose Folder", 0);
+        },
+        [&](auto& whileOpen) {
+            port.whileOpen = whileOpen;
+            shellPort().showAbout(frame, wxAboutDialogInfo());
+        },
+        [&](auto& whileOpen) {
+            shadevoxCreateProjDialog dialog(frame);
+            showModal(dialog, whileOpen);
+        },
+        [&](auto& whileOpen) {
+            ShadevoxExportDialog dialog(frame);
+            showModal(dialog, whileOpen);
+        },
+        [&](auto& whileOpen) {
+            shadeVoxWizardDialog dialog(frame, "Velluma", wxSize(300, 200));
+            showModal(dialog, whileOpen);
+        },
+        // A port box over a dialog: the report waits for both to close.
+        [&](auto& whileOpen) {
+            shadevoxCreateProjDialog dialog(frame);
+            port.whileOpen = whileOpen;
+            showModal(dialog, [&] {
+                showMessageBox("Create Failed", "No image.", wxOK, &dialog);
+                whileOpen();
+            });
+        },
     };
     for (size_t i = 0; i < std::size(dialogs); ++i) {
         SCOPED_TRACE(i);
@@ -213,11 +258,10 @@ TEST_F(ShellUpdateCheck, AReportArrivingDuringAPortDialogIsShownAfterIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_FALSE(platform::updateCheckRunning());
         size_t shownWhileOpen = 0;
-        port.whileOpen = [&] {
+        dialogs[i]([&] {
             for (int turn = 0; turn < 5; ++turn) pumpEvents();
-            shownWhileOpen = updateBoxes().size();
-        };
-        dialogs[i]();
+            shownWhileOpen += updateBoxes().size();
+        });
         EXPECT_EQ(shownWhileOpen, 0u);
         for (int turn = 0; turn < 5; ++turn) pumpEvents();
         const std::vector<ScriptedPort::Shown> boxes = updateBoxes();

@@ -1,9 +1,14 @@
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/event.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/update/update_check.h"
@@ -206,6 +211,46 @@ TEST(UpdateFetch, AbortFlagEndsAHangingTransfer) {
 
 namespace {
 
+// The request the race test makes from a second thread while the worker is at its decision.
+std::thread requester;
+std::atomic<bool> requestMade{false};
+
+// True when the thread sleeps in the kernel, as one waiting for a locked mutex does; false once it
+// has ended.
+bool threadSleeps(pid_t thread) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+    const int file = open(path.c_str(), O_RDONLY);
+    if (file < 0) return false;
+    char stat[512];
+    const ssize_t length = read(file, stat, sizeof stat - 1);
+    close(file);
+    if (length <= 0) return false;
+    const std::string text(stat, static_cast<std::size_t>(length));
+    const std::size_t name = text.rfind(')');
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// Holds the worker at its decision until the request returned or waits for the checker.
+void requestFromAnotherThread() {
+    if (requestMade) return;
+    std::atomic<pid_t> thread{0};
+    std::atomic<bool> returned{false};
+    requester = std::thread([&thread, &returned] {
+        thread = static_cast<pid_t>(syscall(SYS_gettid));
+        platform::checkUpdateWithUi();
+        returned = true;
+    });
+    requestMade = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!returned && !(thread != 0 && threadSleeps(thread))) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the dialog request neither returned nor waited for the checker";
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
 // Runs checks through the four calls and collects what reaches the handler's thread.
 class UpdateChecker : public ::testing::Test {
 protected:
@@ -216,6 +261,8 @@ protected:
     }
     void TearDown() override {
         platform::setUpdateCheckTestHook(nullptr);
+        if (requester.joinable()) requester.join();
+        requestMade = false;
         platform::stopUpdateCheck();
         platform::setUpdateReportHandler(nullptr, nullptr);
     }
@@ -319,10 +366,18 @@ TEST_F(UpdateChecker, ADialogRequestAtTheSilentChecksDecisionIsShown) {
         return response;
     });
     platform::setUpdateFeedAddress(server.url("/feed"));
-    platform::setUpdateCheckTestHook([] { platform::checkUpdateWithUi(); });
+    platform::setUpdateCheckTestHook(requestFromAnotherThread);
     platform::checkUpdateWithoutUi();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!requestMade) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the worker never reached its decision";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    requester.join();
     finish();
-    EXPECT_EQ(server.requests(), 1);
+    // The request came too late for the silent check, so it ran a check of its own.
+    EXPECT_EQ(server.requests(), 2);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].outcome, UpdateReport::Outcome::Current);
     EXPECT_TRUE(reports[0].withUi);
