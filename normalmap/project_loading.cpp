@@ -96,6 +96,8 @@ bool nmapManager::loadSpecularData(const std::string& folder) {
 }
 
 bool nmapManager::loadProjectFiles(const std::string& folder) {
+    // Stamped before the read, so that a sprite replaced during it is decoded again.
+    const fileStamp sprite = readFileStamp(texturePngPath(folder));
     nmapManager staged(*this);
     staged.resetForProjectSwitch();
     try {
@@ -105,8 +107,10 @@ bool nmapManager::loadProjectFiles(const std::string& folder) {
     }
     *this = staged;
     // The sprite as decoded, when it came from the folder's file.
-    if (fileExists(texturePngPath(folder)))
-        fresh_.record(freshSprite, textureMap, !textureMap.empty(), true);
+    if (sprite.exists && !textureMap.empty())
+        kept_.keep(keptSprite, textureMap, sprite, true);
+    else
+        kept_.drop(keptSprite);
     // A folder that cannot be written still opens; its images stay as they were.
     saveNormalPng(folder);
     saveSpecularPng(folder);
