@@ -106,6 +106,8 @@ bool nmapManager::loadProjectFiles(const std::string& folder) {
         return false;
     }
     *this = staged;
+    // Nothing kept for the project before is handed on; the maps below are written again.
+    kept_ = keptImages();
     // The sprite as decoded, when it came from the folder's file.
     if (sprite.exists && !textureMap.empty())
         kept_.keep(keptSprite, textureMap, sprite, true);
@@ -133,6 +135,8 @@ bool nmapManager::createProject(const std::string& folder, const std::string& sp
         return false;
     }
     *this = staged;
+    // The new project's textures are made from its files, once it is loaded.
+    kept_ = keptImages();
     return true;
 }
 
