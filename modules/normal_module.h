@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "modules/base_process_module.h"
+#include "normalmap/file_stamp.h"
 #include "render/game_process.h"
 
 class renderBasicTextureEntity;
@@ -61,17 +60,6 @@ public:
     renderBasicTextureEntity* outerCircle = nullptr;
 };
 
-// What a file was when its texture was made from it; an unchanged stamp means identical pixels.
-struct fileStamp {
-    std::string path;
-    bool exists = false;
-    off_t size = 0;
-    long long modifiedNanoseconds = 0;
-    ino_t inode = 0;
-    bool operator==(const fileStamp& other) const;
-};
-fileStamp readFileStamp(const std::string& path);
-
 // When a load whose file was missing may look for it again.
 struct pendingLoadRetry {
     std::string path;
@@ -112,8 +100,9 @@ public:
     // Frame, view modes, overlays.
     void loadProjectTextures();
     // Makes the slot's texture from the image the engine has just written to (or read from) the
-    // file, without decoding it, and stamps it from the file; false when there is none.
-    bool takeFreshTexture(int slot, const std::string& path, textureObject*& texture);
+    // file, without decoding it, and stamps it from the file; false when there is none or the
+    // file has changed since.
+    bool textureFromKeptImage(int slot, const std::string& path, textureObject*& texture);
     void rebuildEntities();
     void setViewMode(int mode);
     void setPaintMode(int index);

@@ -86,7 +86,7 @@ void SXNormalModule::loadProjectTextures() {
                                   ambientPngPath(folder), specularPngPath(folder)};
     for (int i = 0; i < 4; ++i) {
         textureObject*& texture = *members[i];
-        if (takeFreshTexture(i, paths[i], texture)) continue;
+        if (textureFromKeptImage(i, paths[i], texture)) continue;
         const fileStamp stamp = readFileStamp(paths[i]);
         // Every engine write renames a new file into place, so an unchanged stamp means the
         // same pixels.
@@ -103,12 +103,14 @@ void SXNormalModule::loadProjectTextures() {
             usableTexture(createTextureFromResource(kLightBulbId, 0.0f, 1.0f, 1.0f, 0.0f));
 }
 
-bool SXNormalModule::takeFreshTexture(int slot, const std::string& path, textureObject*& texture) {
+bool SXNormalModule::textureFromKeptImage(int slot, const std::string& path,
+                                          textureObject*& texture) {
     cv::Mat image;
     bool premultiplied = false;
-    if (!NMapTools::nmapManagerInstance.takeFreshImage(slot, image, premultiplied)) return false;
-    const fileStamp stamp = readFileStamp(path);
-    if (!stamp.exists || image.type() != CV_8UC4) return false;
+    fileStamp stamp;
+    if (!NMapTools::nmapManagerInstance.takeKeptImage(slot, path, image, premultiplied, stamp))
+        return false;
+    if (image.type() != CV_8UC4) return false;
     const int width = image.rows, height = image.cols;
     const size_t size = static_cast<size_t>(width) * height * 4;
     if (uploadScratch.size() < size) uploadScratch.resize(size);
@@ -121,7 +123,7 @@ bool SXNormalModule::takeFreshTexture(int slot, const std::string& path, texture
             new textureObject(uploadScratch.data(), width, height, 0.0f, 1.0f, 1.0f, 0.0f));
     }
     textureStamps[slot] = stamp;
-    if (slot == NMapTools::freshSprite && texture)
+    if (slot == NMapTools::keptSprite && texture)
         spriteAspect = static_cast<float>(texture->width) / texture->height;
     return true;
 }

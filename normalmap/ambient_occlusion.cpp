@@ -154,8 +154,9 @@ bool nmapManager::generateAmbientPng(const std::string& folder, int rays, float 
     cv::Mat image = computeAmbientOcclusion(height, rays, maxOcc);
     for (int i = 0; i < blurs; ++i) gaussianBlurInPlace(image);
     ambientMap = image;
-    const bool written = saveMatAsPng(ambientPngPath(folder), ambientMap);
-    fresh_.record(freshAmbient, ambientMap, written);
+    const std::string path = ambientPngPath(folder);
+    const bool written = saveMatAsPng(path, ambientMap);
+    kept_.recordWrite(keptAmbient, ambientMap, written, path);
     return written;
 }
 

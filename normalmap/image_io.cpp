@@ -17,10 +17,9 @@
 namespace {
 
 // Copies a decoded image with an alpha plane into a new calloc'd RGBA buffer, each colour
-// channel premultiplied by the given rule.
-template <typename Premultiply>
-unsigned char* premultipliedBuffer(const wxImage& image, int& width, int& height,
-                                   Premultiply premultiply) {
+// channel mapped by colourOf(colour, alpha).
+template <typename ColourOf>
+unsigned char* rgbaBuffer(const wxImage& image, int& width, int& height, ColourOf colourOf) {
     const int w = image.GetWidth();
     const int h = image.GetHeight();
     const size_t count = static_cast<size_t>(w) * h;
@@ -30,12 +29,32 @@ unsigned char* premultipliedBuffer(const wxImage& image, int& width, int& height
     const unsigned char* alpha = image.GetAlpha();
     for (size_t i = 0; i < count; ++i) {
         const unsigned a = alpha[i];
-        for (int c = 0; c < 3; ++c) buffer[i * 4 + c] = premultiply(rgb[i * 3 + c], a);
+        for (int c = 0; c < 3; ++c) buffer[i * 4 + c] = colourOf(rgb[i * 3 + c], a);
         buffer[i * 4 + 3] = static_cast<unsigned char>(a);
     }
     width = w;
     height = h;
     return buffer;
+}
+
+// A PNG file as RGBA rows from the fast decoder, or from the toolkit's reader when the decoder
+// leaves the file to it (so that every refusal stays the toolkit's), colour mapped by colourOf.
+template <typename FastDecode, typename ColourOf>
+unsigned char* readPngFile(const std::string& path, int& width, int& height, FastDecode fastDecode,
+                           ColourOf colourOf) {
+    width = 0;
+    height = 0;
+    if (!fileExists(path)) return nullptr;
+    if (unsigned char* decoded = fastDecode(path, width, height)) return decoded;
+    wxImage image;
+    bool loaded;
+    {
+        wxLogNull noLog;
+        loaded = image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+        if (loaded && !image.HasAlpha()) image.InitAlpha();
+    }
+    if (!loaded || !image.IsOk()) return nullptr;
+    return rgbaBuffer(image, width, height, colourOf);
 }
 
 }  // namespace
@@ -84,27 +103,21 @@ const unsigned char* loadWinImageProducts() {
 }
 
 unsigned char* loadWinImage(const std::string& path, int& width, int& height) {
-    width = 0;
-    height = 0;
-    if (!fileExists(path)) return nullptr;
-
     const unsigned char* product = loadWinImageProducts();
-    if (unsigned char* decoded = readPngPremultiplied(path, width, height, product)) return decoded;
-
-    wxImage image;
-    bool loaded;
-    {
-        wxLogNull noLog;
-        loaded = image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
-        if (loaded && !image.HasAlpha()) image.InitAlpha();
-    }
-    if (!loaded || !image.IsOk()) {
+    unsigned char* rgba = readPngFile(
+        path, width, height,
+        [product](const std::string& file, int& w, int& h) {
+            return readPngPremultiplied(file, w, h, product);
+        },
+        [product](unsigned c, unsigned a) { return product[a * 256 + c]; });
+    if (!rgba && fileExists(path))
         std::printf("loadWinImage() - Could not load: %s!\n", path.c_str());
-        return nullptr;
-    }
+    return rgba;
+}
 
-    return premultipliedBuffer(image, width, height,
-                               [product](unsigned c, unsigned a) { return product[a * 256 + c]; });
+unsigned char* loadStraightRgba(const std::string& path, int& width, int& height) {
+    return readPngFile(path, width, height, readPngStraight,
+                       [](unsigned c, unsigned) { return static_cast<unsigned char>(c); });
 }
 
 unsigned char* loadWinImageFromResource(int id, int& width, int& height) {
@@ -125,7 +138,7 @@ unsigned char* loadWinImageFromResource(int id, int& width, int& height) {
         return nullptr;
     }
 
-    return premultipliedBuffer(image, width, height, [](unsigned c, unsigned a) {
+    return rgbaBuffer(image, width, height, [](unsigned c, unsigned a) {
         return static_cast<unsigned char>((c * a + 127) / 255);
     });
 }

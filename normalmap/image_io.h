@@ -24,6 +24,9 @@ const unsigned char* loadWinImageProducts();
 // Reads a PNG file into a new RGBA buffer, rows top first, colour premultiplied by
 // alpha (truncating). Null with a 0 x 0 size on failure; the caller frees the buffer.
 unsigned char* loadWinImage(const std::string& path, int& width, int& height);
+// The same with straight colour, for images whose colour is not a shade, such as a normal map's
+// vectors; prints nothing on failure.
+unsigned char* loadStraightRgba(const std::string& path, int& width, int& height);
 
 // The same for a PNG embedded as an RCDATA resource, premultiplied with rounding; a PNG
 // without an alpha channel fails.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "normalmap/file_stamp.h"
 #include "normalmap/nmap_snapshot.h"
 
 namespace NMapTools {
@@ -19,27 +20,32 @@ struct scratchMatrix {
 };
 
 // The project images the engine has just written (or read) in full, by kind.
-enum freshImageKind { freshNormal = 0, freshSprite = 1, freshAmbient = 2, freshSpecular = 3 };
+enum keptImageKind { keptNormal = 0, keptSprite = 1, keptAmbient = 2, keptSpecular = 3 };
 
-// Images whose files were just written from them, so that a texture can take the pixels without
-// decoding the file. A copy of the engine starts without any, an assignment clears them.
-struct freshImages {
+// Images the engine wrote project files from (or read the sprite into), each with the stamp its
+// file had then: a texture may take the pixels instead of decoding the file only while the file
+// still has that stamp, whoever wrote to it since.
+struct keptImages {
     std::array<cv::Mat, 4> image;
     // Colour already premultiplied by alpha as the decoder gives it (the sprite).
     std::array<bool, 4> premultiplied{};
-    freshImages() = default;
-    freshImages(const freshImages&) {}
-    freshImages& operator=(const freshImages&) {
-        clear();
-        return *this;
-    }
-    void clear() {
-        for (cv::Mat& m : image) m.release();
-    }
-    // Records the outcome of writing the file of that kind from the image.
-    void record(int kind, const cv::Mat& written, bool ok, bool premultipliedColour = false) {
-        image[kind] = ok ? written : cv::Mat();
+    std::array<fileStamp, 4> stamp;
+
+    void keep(int kind, const cv::Mat& held, const fileStamp& fileHeld, bool premultipliedColour) {
+        image[kind] = held;
+        stamp[kind] = fileHeld;
         premultiplied[kind] = premultipliedColour;
+    }
+    void drop(int kind) {
+        image[kind].release();
+        stamp[kind] = fileStamp();
+    }
+    // Records the outcome of writing the file at path from the image.
+    void recordWrite(int kind, const cv::Mat& written, bool ok, const std::string& path) {
+        if (ok)
+            keep(kind, written, readFileStamp(path), false);
+        else
+            drop(kind);
     }
 };
 
@@ -71,10 +77,12 @@ public:
     // Writes "depth.png" and "depth_bw.png" into the folder.
     bool exportDepthImages(const std::string& folder) const;
 
-    // The image the file of the kind was last written from, or the sprite last read, since the
-    // previous take (engine orientation); false when there is none or the last write failed.
+    // Hands over the image the file of the kind was last written from (or the sprite last read
+    // from it), with the file's stamp, and forgets it; false when there is none, the last write
+    // failed or the file at path no longer has the stamp it had then (engine orientation).
     // The image shares a buffer that the next write of that kind reuses.
-    bool takeFreshImage(int kind, cv::Mat& image, bool& premultiplied) const;
+    bool takeKeptImage(int kind, const std::string& path, cv::Mat& image, bool& premultiplied,
+                       fileStamp& stamp);
 
     // Sets ambientMap from the combined height and writes "ambient.png".
     bool generateAmbientPng(const std::string& folder, int rays, float maxOcc, int blurs);
@@ -122,7 +130,8 @@ private:
     mutable scratchMatrix combinedScratch_;
     mutable scratchMatrix normalImage_;
     mutable scratchMatrix specularImage_;
-    mutable freshImages fresh_;
+    // Written from const members: keeping an image changes nothing the engine shows.
+    mutable keptImages kept_;
 };
 
 // The one process-wide engine.

@@ -279,17 +279,23 @@ void nmapManager::computeNormalImage(cv::Mat& out) const {
 bool nmapManager::saveNormalPng(const std::string& folder) const {
     cv::Mat& image = normalImage_.mat;
     computeNormalImage(image);
-    const bool written = saveMatAsPng(normalPngPath(folder), image);
-    fresh_.record(freshNormal, image, written);
+    const std::string path = normalPngPath(folder);
+    const bool written = saveMatAsPng(path, image);
+    kept_.recordWrite(keptNormal, image, written, path);
     return written;
 }
 
-bool nmapManager::takeFreshImage(int kind, cv::Mat& image, bool& premultiplied) const {
+bool nmapManager::takeKeptImage(int kind, const std::string& path, cv::Mat& image,
+                                bool& premultiplied, fileStamp& stamp) {
     image.release();
-    if (kind < 0 || kind >= static_cast<int>(fresh_.image.size())) return false;
-    image = fresh_.image[kind];
-    premultiplied = fresh_.premultiplied[kind];
-    fresh_.image[kind].release();
+    if (kind < 0 || kind >= static_cast<int>(kept_.image.size())) return false;
+    stamp = readFileStamp(path);
+    const bool current = stamp.exists && stamp == kept_.stamp[kind];
+    if (current) {
+        image = kept_.image[kind];
+        premultiplied = kept_.premultiplied[kind];
+    }
+    kept_.drop(kind);
     return !image.empty();
 }
 

@@ -1,5 +1,6 @@
 #include "normalmap/png_reader.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -37,33 +39,83 @@ uint32_t bigEndian(const unsigned char* p) {
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
-// A file mapped read-only for the length of a decode.
-class MappedFile {
+// Memory a thread keeps between reads, given back after a large one so that one big image does
+// not hold its size for the rest of the run.
+class ReusedBuffer {
 public:
-    explicit MappedFile(const std::string& path) {
+    unsigned char* reserve(size_t size) {
+        if (size > capacity_) {
+            bytes_.reset(new (std::nothrow) unsigned char[size]);
+            capacity_ = bytes_ ? size : 0;
+        }
+        return bytes_.get();
+    }
+    void trim() {
+        if (capacity_ > kKeptBufferBytes) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kKeptBufferBytes = size_t(64) << 20;
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t capacity_ = 0;
+};
+
+thread_local ReusedBuffer fileBuffer;
+// The joined data of several IDAT chunks.
+thread_local ReusedBuffer joinedStream;
+
+// Reads up to size bytes; fewer only at the end of the file or on an error.
+size_t readUpTo(int fd, unsigned char* out, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, out + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+// The file's bytes for the length of a decode, read rather than mapped: a file that another
+// program truncates or rewrites meanwhile then reads as damaged instead of faulting. Empty when
+// the first bytes are not a PNG signature, or when the file is not as long as it was at the open.
+class FileBytes {
+public:
+    explicit FileBytes(const std::string& path) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat info;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            const size_t size = static_cast<size_t>(info.st_size);
-            void* memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (memory != MAP_FAILED) {
-                data_ = static_cast<const unsigned char*>(memory);
-                size_ = size;
-            }
-        }
+        unsigned char signature[sizeof kSignature];
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<uint64_t>(info.st_size) >= sizeof kSignature &&
+            readUpTo(fd, signature, sizeof signature) == sizeof signature &&
+            std::memcmp(signature, kSignature, sizeof kSignature) == 0)
+            readRest(fd, static_cast<size_t>(info.st_size));
         close(fd);
     }
-    ~MappedFile() {
-        if (data_) munmap(const_cast<unsigned char*>(data_), size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    ~FileBytes() { fileBuffer.trim(); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
     const unsigned char* data() const { return data_; }
     size_t size() const { return size_; }
 
 private:
+    void readRest(int fd, size_t size) {
+        unsigned char* bytes = fileBuffer.reserve(size);
+        if (!bytes) return;
+        std::memcpy(bytes, kSignature, sizeof kSignature);
+        const size_t rest = size - sizeof kSignature;
+        unsigned char beyond = 0;
+        if (readUpTo(fd, bytes + sizeof kSignature, rest) != rest || readUpTo(fd, &beyond, 1) != 0)
+            return;
+        data_ = bytes;
+        size_ = size;
+    }
+
     const unsigned char* data_ = nullptr;
     size_t size_ = 0;
 };
@@ -133,9 +185,6 @@ bool readLayout(const unsigned char* file, size_t size, PngLayout& layout) {
     }
 }
 
-// Memory kept by each thread between decodes for the joined data of several IDAT chunks.
-thread_local std::vector<unsigned char> joinedStream;
-
 // Inflates the zlib stream into exactly the filtered rows; false for a stream that is damaged,
 // ends early, runs on or has data after it, or that a reader with the window the stream
 // declares would refuse.
@@ -145,13 +194,14 @@ bool inflateRows(const PngLayout& layout, unsigned char* out) {
     if (layout.streamParts.size() > 1) {
         streamSize = 0;
         for (const auto& part : layout.streamParts) streamSize += part.second;
-        joinedStream.resize(streamSize);
+        unsigned char* joined = joinedStream.reserve(streamSize);
+        if (!joined) return false;
         size_t at = 0;
         for (const auto& part : layout.streamParts) {
-            std::memcpy(joinedStream.data() + at, part.first, part.second);
+            std::memcpy(joined + at, part.first, part.second);
             at += part.second;
         }
-        stream = joinedStream.data();
+        stream = joined;
     }
     // Deflate with the full 32 KiB window and no preset dictionary.
     if (streamSize < 2 || stream[0] != 0x78 || (stream[1] & 0x20) != 0) return false;
@@ -310,7 +360,7 @@ void expandRgb(const unsigned char* row, unsigned char* out, uint32_t count) {
 template <typename WriteRow>
 unsigned char* decodePng(const std::string& path, int& width, int& height, WriteRow writeRow) {
     width = height = 0;
-    const MappedFile file(path);
+    const FileBytes file(path);
     PngLayout layout;
     if (!file.data() || !readLayout(file.data(), file.size(), layout)) return nullptr;
     const size_t rowBytes = layout.rowBytes();
@@ -324,7 +374,9 @@ unsigned char* decodePng(const std::string& path, int& width, int& height, Write
                                                                 &std::free);
     if (!pixels) return nullptr;
     unsigned char* filtered = pixels.get() + (bufferSize - filteredSize);
-    if (!inflateRows(layout, filtered)) return nullptr;
+    const bool inflated = inflateRows(layout, filtered);
+    joinedStream.trim();
+    if (!inflated) return nullptr;
 
     std::vector<unsigned char> rows(2 * (rowBytes + kSlack));
     unsigned char* above = rows.data();

@@ -90,7 +90,6 @@ struct StripOutput {
     size_t size = 0;
     uint32_t adler = 1;
     size_t inputSize = 0;
-    bool ok = false;
 };
 
 thread_local StripDeflater stripDeflater;
@@ -101,7 +100,6 @@ thread_local std::vector<StripOutput> stripScratch;
 const int kStrips = 32;
 
 bool compressStrip(const unsigned char* input, size_t size, bool last, StripOutput& out) {
-    out.ok = false;
     out.inputSize = size;
     out.adler = static_cast<uint32_t>(libdeflate_adler32(1, input, size));
     z_stream* stream = stripDeflater.get();
@@ -117,7 +115,6 @@ bool compressStrip(const unsigned char* input, size_t size, bool last, StripOutp
     if (last ? result != Z_STREAM_END : (result != Z_OK || stream->avail_out == 0)) return false;
     if (stream->avail_in != 0) return false;
     out.size = capacity - stream->avail_out;
-    out.ok = true;
     return true;
 }
 

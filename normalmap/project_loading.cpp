@@ -96,6 +96,8 @@ bool nmapManager::loadSpecularData(const std::string& folder) {
 }
 
 bool nmapManager::loadProjectFiles(const std::string& folder) {
+    // Stamped before the read, so that a sprite replaced during it is decoded again.
+    const fileStamp sprite = readFileStamp(texturePngPath(folder));
     nmapManager staged(*this);
     staged.resetForProjectSwitch();
     try {
@@ -104,9 +106,13 @@ bool nmapManager::loadProjectFiles(const std::string& folder) {
         return false;
     }
     *this = staged;
+    // Nothing kept for the project before is handed on; the maps below are written again.
+    kept_ = keptImages();
     // The sprite as decoded, when it came from the folder's file.
-    if (fileExists(texturePngPath(folder)))
-        fresh_.record(freshSprite, textureMap, !textureMap.empty(), true);
+    if (sprite.exists && !textureMap.empty())
+        kept_.keep(keptSprite, textureMap, sprite, true);
+    else
+        kept_.drop(keptSprite);
     // A folder that cannot be written still opens; its images stay as they were.
     saveNormalPng(folder);
     saveSpecularPng(folder);
@@ -129,6 +135,8 @@ bool nmapManager::createProject(const std::string& folder, const std::string& sp
         return false;
     }
     *this = staged;
+    // The new project's textures are made from its files, once it is loaded.
+    kept_ = keptImages();
     return true;
 }
 

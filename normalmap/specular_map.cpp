@@ -40,8 +40,9 @@ bool nmapManager::saveSpecularPng(const std::string& folder) const {
                 out[j] = cv::Vec4b(s[j], s[j], s[j], sprite[j][3] != 0 ? 255 : 0);
         }
     });
-    const bool written = saveMatAsPng(specularPngPath(folder), image);
-    fresh_.record(freshSpecular, image, written);
+    const std::string path = specularPngPath(folder);
+    const bool written = saveMatAsPng(path, image);
+    kept_.recordWrite(keptSpecular, image, written, path);
     return written;
 }
 

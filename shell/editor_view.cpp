@@ -3,18 +3,12 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
-#include <wx/image.h>
 #include <wx/intl.h>
-#include <wx/log.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include "modules/normal_module.h"
 #include "normalmap/image_io.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/normal_map.h"
-#include "normalmap/png_reader.h"
 #include "recording/video_output_helper.h"
 #include "render/render_manager.h"
 #include "shell/exit_cleanup.h"
@@ -27,27 +21,6 @@ namespace {
 
 bool isPaintMode(int mode) {
     return mode >= PaintHeight && mode <= PaintSpecular;
-}
-
-// A PNG as straight (not premultiplied) RGBA rows, top first; a normal map's colour is a vector.
-unsigned char* loadStraightRgba(const std::string& path, int& width, int& height) {
-    if (unsigned char* decoded = readPngStraight(path, width, height)) return decoded;
-    wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) || !image.IsOk())
-        return nullptr;
-    const int w = image.GetWidth(), h = image.GetHeight();
-    auto* rgba = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(w) * h, 4));
-    if (!rgba) return nullptr;
-    const unsigned char* colour = image.GetData();
-    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
-    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
-        std::memcpy(rgba + 4 * i, colour + 3 * i, 3);
-        rgba[4 * i + 3] = alpha ? alpha[i] : 255;
-    }
-    width = w;
-    height = h;
-    return rgba;
 }
 
 bool endsWith(const std::string& text, const std::string& ending) {

@@ -607,13 +607,15 @@ private:
 
 }  // namespace
 
-TEST_F(CommandsTest, AnEditsFrameUploadsTheWrittenPixelsWithoutDecodingThem) {
+TEST_F(CommandsTest, AnEditsFrameShowsTheFilesDecodingOnlyThoseItDidNotWrite) {
     const std::string folder = NMapTools::currentProjectPath;
     using strings = std::vector<std::string>;
     struct Case {
         const char* name;
         std::function<void()> command;
         strings renamed;
+        // Files the frame reads back because their pixels were not written by the engine.
+        strings decoded = {};
     };
     const Case cases[] = {
         {"height stroke",
@@ -643,6 +645,16 @@ TEST_F(CommandsTest, AnEditsFrameUploadsTheWrittenPixelsWithoutDecodingThem) {
          },
          {"specular.png", "normal.png"}},
         {"ambient occlusion", [&] { module->generateAmbientOcclusion(); }, {"ambient.png"}},
+        // The undo puts back the earlier "ambient.png" from its bytes, with no image to keep.
+        {"ambient occlusion, then undo before any frame",
+         [&] {
+             module->maxOcclusionBox->setValue("0.5");
+             module->generateAmbientOcclusion();
+             nmapManagerInstance.undo(folder);
+             module->texturesDirty = true;
+         },
+         {"ambient.png", "normal.png", "specular.png", "ambient.png"},
+         {"ambient.png"}},
         {"generate", [&] { module->generateNormalMap(); }, {"normal.png"}},
         {"transparent normals", [&] { module->toggleTransparentNormals(true); }, {"normal.png"}},
     };
@@ -650,7 +662,9 @@ TEST_F(CommandsTest, AnEditsFrameUploadsTheWrittenPixelsWithoutDecodingThem) {
     textureObject* const* textures[4] = {&module->normalTexture, &module->spriteTexture,
                                          &module->ambientTexture, &module->specularTexture};
     std::string lines;
-    platform::setDebugSink([&](const std::string& line) { lines += line; });
+    platform::setDebugSink([&](const std::string& line) {
+        if (line.rfind("Loading texture", 0) == 0) lines += line;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<unsigned char> before = texturePixels(module->normalTexture);
@@ -661,7 +675,10 @@ TEST_F(CommandsTest, AnEditsFrameUploadsTheWrittenPixelsWithoutDecodingThem) {
         module->update(kWidth, kHeight);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(watch.names(), c.renamed);
-        EXPECT_EQ(lines.find("Loading texture"), std::string::npos) << lines;
+        std::string loaded;
+        for (const std::string& name : c.decoded)
+            loaded += "Loading texture: " + project->file(name) + "\n";
+        EXPECT_EQ(lines, loaded);
         for (int slot = 0; slot < 4; ++slot) {
             SCOPED_TRACE(names[slot]);
             const std::string path = project->file(names[slot]);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// What a file was when it was last looked at; every engine write renames a new file into place,
+// so an unchanged stamp means the same bytes.
+struct fileStamp {
+    std::string path;
+    bool exists = false;
+    off_t size = 0;
+    long long modifiedNanoseconds = 0;
+    ino_t inode = 0;
+    bool operator==(const fileStamp& other) const;
+    bool operator!=(const fileStamp& other) const { return !(*this == other); }
+};
+fileStamp readFileStamp(const std::string& path);
