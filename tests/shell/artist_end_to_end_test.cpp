@@ -36,6 +36,7 @@
 #include "shell/start_view.h"
 #include "support/event_pump.h"
 #include "support/loopback_http_server.h"
+#include "support/private_home.h"
 #include "support/scripted_port.h"
 #include "support/temp_folder.h"
 #include "support/window_capture.h"
@@ -88,11 +89,8 @@ struct EngineMaps {
 class ArtistSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        saveVariable("HOME", oldHome, hadHome);
-        saveVariable("XDG_CONFIG_HOME", oldConfig, hadConfig);
-        setenv("HOME", home.path().c_str(), 1);
-        const std::string config = home.file("config");
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // The process's home (set in main): HOME may not change while the toolkit runs.
+        const std::string config = privateHome().file(".config");
         wxFileName::Mkdir(config, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         // Nothing listens on the feed's port: the silent check at start-up stays silent.
         const std::string closed = std::to_string(LoopbackHttpServer::closedPort());
@@ -110,20 +108,6 @@ protected:
         for (int i = 0; i < 20; ++i) pumpEvents();
         NMapTools::currentProjectPath.clear();
         NMapTools::nmapManagerInstance = NMapTools::nmapManager();
-        restoreVariable("HOME", oldHome, hadHome);
-        restoreVariable("XDG_CONFIG_HOME", oldConfig, hadConfig);
-    }
-
-    static void saveVariable(const char* name, std::string& value, bool& had) {
-        const char* current = std::getenv(name);
-        had = current != nullptr;
-        if (current) value = current;
-    }
-    static void restoreVariable(const char* name, const std::string& value, bool had) {
-        if (had)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
     }
 
     // Runs event-loop turns until done() holds, for at most the given seconds of wall time.
@@ -316,13 +300,10 @@ protected:
     WinShadevoxMeshPanel* editor() { return window->editorView; }
     SXNormalModule* module() { return window->editorView->module; }
 
-    TempFolder home;
     TempFolder work;
     ScriptedPort port;
     MainWindow* window = nullptr;
     std::function<void()> answerDialog;
-    std::string oldHome, oldConfig;
-    bool hadHome = false, hadConfig = false;
 };
 
 int countFilesWithEnding(const std::string& folder, const std::string& ending) {
