@@ -92,23 +92,6 @@ std::string windowName(Display* display, Window window) {
     return name;
 }
 
-// The mapped top-level windows of the server whose name is the given one.
-std::vector<Window> viewableTopLevels(Display* display, const std::string& name) {
-    std::vector<Window> found;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-        if (attributes.map_state == IsViewable && windowName(display, children[i]) == name)
-            found.push_back(children[i]);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
 // The largest mapped window inside the top-level one: the GL view of the shown page.
 Window largestViewableDescendant(Display* display, Window top) {
     Window best = 0;
@@ -303,6 +286,48 @@ bool hasFocus(Display* display, Window window) {
         program);
 }
 
+// The panel's box in a frame of the start screen: the first lit pixels from the view's edges
+// inwards, along its middle row and column.
+struct Box {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Box panelBox(const wxImage& shot) {
+    const int W = shot.GetWidth(), H = shot.GetHeight(), cx = W / 2, cy = H / 2;
+    const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 30; };
+    Box box{0, W - 1, 0, H - 1};
+    while (box.left < cx && !lit(pixelAt(shot, box.left, cy))) ++box.left;
+    while (box.right > cx && !lit(pixelAt(shot, box.right, cy))) --box.right;
+    while (box.top < cy && !lit(pixelAt(shot, cx, box.top))) ++box.top;
+    while (box.bottom > cy && !lit(pixelAt(shot, cx, box.bottom))) --box.bottom;
+    return box;
+}
+
+// Waits for the start screen drawn for the view's final size: text on it, the panel centred and
+// two equal frames in a row. The first frames place the panel before the view knows its size,
+// and a busy program can show such a frame for a while.
+::testing::AssertionResult waitForStartScreen(Display* display, Window top, ChildProgram& program,
+                                              Window& view, wxImage& shot) {
+    return waitFor(
+        "the start screen drawn, with its panel centred, in two equal frames",
+        [&] {
+            view = largestViewableDescendant(display, top);
+            const wxImage previous = shot;
+            shot = view ? readWindow(display, view) : wxImage();
+            if (!shot.IsOk() || !previous.IsOk() || previous.GetSize() != shot.GetSize() ||
+                !std::equal(shot.GetData(),
+                            shot.GetData() + 3L * shot.GetWidth() * shot.GetHeight(),
+                            previous.GetData()))
+                return false;
+            const int W = shot.GetWidth(), H = shot.GetHeight();
+            const Box box = panelBox(shot);
+            return countIn(shot, 0, 0, W, H, light) > 1000 && box.right > box.left + 1 &&
+                   std::abs(box.left + box.right - (W - 1)) <= 8 &&
+                   std::abs(box.top + box.bottom - (H - 1)) <= 8;
+        },
+        program);
+}
+
 // Key presses as the keyboard makes them, to the window that has the focus; the server queues
 // them in order for whoever holds the keyboard then.
 void pressKey(Display* display, KeySym symbol) {
@@ -420,52 +445,21 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const std::string logPath = "artefacts/program_run.log";
     ChildProgram program;
-    const auto started = Clock::now();
     // An argument that would mean something to a program that read its command line.
     ASSERT_TRUE(program.start({VELLUMA_PROGRAM, "--no-such-option"}, environment, logPath));
 
     // The main window, mapped, with a settled frame: light text pixels in its GL view.
-    Window mainWindow = 0, view = 0;
+    ASSERT_TRUE(waitForWindow(display, "Velluma", true, program)) << readText(logPath);
+    const Window mainWindow = findNamedWindow(display, DefaultRootWindow(display), "Velluma");
+    Window view = 0;
     wxImage shot;
-    const auto lightPixels = [](const wxImage& image) {
-        long count = 0;
-        const unsigned char* p = image.GetData();
-        for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
-             ++i, p += 3)
-            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++count;
-        return count;
-    };
-    while (program.running() && Clock::now() - started < kStartLimit) {
-        const std::vector<Window> windows = viewableTopLevels(display, "Velluma");
-        if (!windows.empty()) {
-            mainWindow = windows.front();
-            view = largestViewableDescendant(display, mainWindow);
-            // The first frame places the panel before the screen knows its size: wait for
-            // two equal frames in a row.
-            const wxImage previous = shot;
-            if (view) shot = readWindow(display, view);
-            if (shot.IsOk() && lightPixels(shot) > 1000 && previous.IsOk() &&
-                previous.GetSize() == shot.GetSize() &&
-                std::equal(shot.GetData(), shot.GetData() + 3L * shot.GetWidth() * shot.GetHeight(),
-                           previous.GetData()))
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(program.running()) << "the program ended early:\n" << readText(logPath);
-    ASSERT_NE(mainWindow, 0u) << "no window \"Velluma\" was mapped:\n" << readText(logPath);
-    ASSERT_TRUE(shot.IsOk());
+    ASSERT_TRUE(waitForStartScreen(display, mainWindow, program, view, shot)) << readText(logPath);
     const std::string artefact = saveArtefact(shot, "program_run_start_screen");
     EXPECT_FALSE(artefact.empty());
     // The start panel: a grey window centred on the black view, the logo on its top, then the
     // four buttons of 350 x 70 in a column, 16 apart.
     const int W = shot.GetWidth(), H = shot.GetHeight(), cx = W / 2, cy = H / 2;
-    const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 30; };
-    int left = 0, right = W - 1, top = 0, bottom = H - 1;
-    while (left < cx && !lit(pixelAt(shot, left, cy))) ++left;
-    while (right > cx && !lit(pixelAt(shot, right, cy))) --right;
-    while (top < cy && !lit(pixelAt(shot, cx, top))) ++top;
-    while (bottom > cy && !lit(pixelAt(shot, cx, bottom))) --bottom;
+    const auto [left, right, top, bottom] = panelBox(shot);
     EXPECT_GT(left, 0) << "no black view around the panel";
     EXPECT_NEAR(left + right, W - 1, 8) << "panel not centred: " << left << ".." << right;
     EXPECT_NEAR(top + bottom, H - 1, 8) << "panel not centred: " << top << ".." << bottom;
@@ -492,9 +486,9 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     if (whole.IsOk()) saveArtefact(whole, "program_run_window");
 
     // The start-up update check asked the loopback feed.
-    while (feed.requests() == 0 && program.running() && Clock::now() - started < kStartLimit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(feed.requests(), 1) << "the configured feed was never asked";
+    EXPECT_TRUE(waitFor(
+        "the start-up update check to ask the configured feed", [&] { return feed.requests() > 0; },
+        program));
 
     ASSERT_TRUE(sendDeleteWindow(display, mainWindow));
     const bool ended = program.waitUntil(Clock::now() + kExitLimit);
@@ -545,26 +539,11 @@ TEST(ProgramRun, UnderAWindowManagerStartCreateAndExportLogNoGtkComplaint) {
     ASSERT_TRUE(program.start({VELLUMA_PROGRAM}, environment, logPath));
     ASSERT_TRUE(waitForWindow(display, "Velluma", true, program)) << readText(logPath);
     const Window frame = findNamedWindow(display, DefaultRootWindow(display), "Velluma");
-    // The start screen drawn and placed (two equal frames in a row, as the first frame comes
-    // before the view knows its size): its panel's first button, "Create Project", has its
-    // middle 81 pixels above the view's.
+    // The start screen drawn: its panel's first button, "Create Project", has its middle 81
+    // pixels above the view's.
     Window view = 0;
     wxImage shot;
-    ASSERT_TRUE(waitFor(
-        "the start screen's settled frame",
-        [&] {
-            view = largestViewableDescendant(display, frame);
-            const wxImage previous = shot;
-            shot = view ? readWindow(display, view) : wxImage();
-            return shot.IsOk() &&
-                   countIn(shot, 0, 0, shot.GetWidth(), shot.GetHeight(), light) > 1000 &&
-                   previous.IsOk() && previous.GetSize() == shot.GetSize() &&
-                   std::equal(shot.GetData(),
-                              shot.GetData() + 3L * shot.GetWidth() * shot.GetHeight(),
-                              previous.GetData());
-        },
-        program))
-        << readText(logPath);
+    ASSERT_TRUE(waitForStartScreen(display, frame, program, view, shot)) << readText(logPath);
     clickAt(display, view, shot.GetWidth() / 2, shot.GetHeight() / 2 - 81);
     ASSERT_TRUE(waitForWindow(display, "Create Project", true, program)) << readText(logPath);
     ASSERT_TRUE(waitForFocus(display, "Create Project", program)) << readText(logPath);
