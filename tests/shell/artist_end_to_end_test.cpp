@@ -218,15 +218,25 @@ protected:
     // What the X server shows of the view, saved under artefacts/; fails when it is all black.
     wxImage screenshot(WinBaseGLPanel* view, const std::string& name) {
         frames(view, 2);
-        const wxImage image = captureScreenRect(view->GetScreenRect());
+        // A drawn frame reaches the server a little later on a busy machine: wait until it shows.
+        const auto lit = [](const wxImage& image) {
+            long drawn = 0;
+            const unsigned char* p = image.GetData();
+            for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
+                 ++i, p += 3)
+                if (p[0] + p[1] + p[2] > 30) ++drawn;
+            return drawn;
+        };
+        wxImage image;
+        pumpUntil(
+            [&] {
+                image = captureScreenRect(view->GetScreenRect());
+                return image.IsOk() && lit(image) > 1000;
+            },
+            30);
         EXPECT_TRUE(image.IsOk()) << name;
         if (!image.IsOk()) return image;
-        long drawn = 0;
-        const unsigned char* p = image.GetData();
-        for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
-             ++i, p += 3)
-            if (p[0] + p[1] + p[2] > 30) ++drawn;
-        EXPECT_GT(drawn, 1000) << name << ": nothing drawn";
+        EXPECT_GT(lit(image), 1000) << name << ": nothing shown within 30 s";
         wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(image.SaveFile("artefacts/artist_" + name + ".png", wxBITMAP_TYPE_PNG));
         return image;
