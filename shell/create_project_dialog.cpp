@@ -53,7 +53,8 @@ shadevoxCreateProjDialog::shadevoxCreateProjDialog(wxWindow* parent, const wxStr
 
     auto* actions = new wxBoxSizer(wxHORIZONTAL);
     okButton = new wxButton(this, wxID_ANY, "Ok");
-    cancelButton = new wxButton(this, wxID_ANY, "Cancel");
+    // The standard id: the toolkit maps Escape to this button.
+    cancelButton = new wxButton(this, wxID_CANCEL, "Cancel");
     actions->Add(0, 0, 1, wxEXPAND | wxALL, 5);
     actions->Add(okButton, 0, wxALL, 5);
     actions->Add(cancelButton, 0, wxALL, 5);

@@ -25,7 +25,8 @@ ShadevoxExportDialog::ShadevoxExportDialog(wxWindow* parent, const wxString& tit
     }
 
     auto* actions = new wxBoxSizer(wxHORIZONTAL);
-    cancelButton = new wxButton(this, wxID_ANY, "Cancel");
+    // The standard id: the toolkit maps Escape to this button.
+    cancelButton = new wxButton(this, wxID_CANCEL, "Cancel");
     exportButton = new wxButton(this, wxID_ANY, "Export...");
     actions->Add(cancelButton, 0, wxALL, 5);
     actions->Add(exportButton, 0, wxALL, 5);

@@ -36,6 +36,7 @@
 #include "shell/start_view.h"
 #include "support/event_pump.h"
 #include "support/loopback_http_server.h"
+#include "support/private_home.h"
 #include "support/scripted_port.h"
 #include "support/temp_folder.h"
 #include "support/window_capture.h"
@@ -88,11 +89,8 @@ struct EngineMaps {
 class ArtistSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        saveVariable("HOME", oldHome, hadHome);
-        saveVariable("XDG_CONFIG_HOME", oldConfig, hadConfig);
-        setenv("HOME", home.path().c_str(), 1);
-        const std::string config = home.file("config");
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // The process's home (set in main): HOME may not change while the toolkit runs.
+        const std::string config = privateHome().file(".config");
         wxFileName::Mkdir(config, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         // Nothing listens on the feed's port: the silent check at start-up stays silent.
         const std::string closed = std::to_string(LoopbackHttpServer::closedPort());
@@ -110,20 +108,6 @@ protected:
         for (int i = 0; i < 20; ++i) pumpEvents();
         NMapTools::currentProjectPath.clear();
         NMapTools::nmapManagerInstance = NMapTools::nmapManager();
-        restoreVariable("HOME", oldHome, hadHome);
-        restoreVariable("XDG_CONFIG_HOME", oldConfig, hadConfig);
-    }
-
-    static void saveVariable(const char* name, std::string& value, bool& had) {
-        const char* current = std::getenv(name);
-        had = current != nullptr;
-        if (current) value = current;
-    }
-    static void restoreVariable(const char* name, const std::string& value, bool had) {
-        if (had)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
     }
 
     // Runs event-loop turns until done() holds, for at most the given seconds of wall time.
@@ -234,15 +218,25 @@ protected:
     // What the X server shows of the view, saved under artefacts/; fails when it is all black.
     wxImage screenshot(WinBaseGLPanel* view, const std::string& name) {
         frames(view, 2);
-        const wxImage image = captureScreenRect(view->GetScreenRect());
+        // A drawn frame reaches the server a little later on a busy machine: wait until it shows.
+        const auto lit = [](const wxImage& image) {
+            long drawn = 0;
+            const unsigned char* p = image.GetData();
+            for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
+                 ++i, p += 3)
+                if (p[0] + p[1] + p[2] > 30) ++drawn;
+            return drawn;
+        };
+        wxImage image;
+        pumpUntil(
+            [&] {
+                image = captureScreenRect(view->GetScreenRect());
+                return image.IsOk() && lit(image) > 1000;
+            },
+            30);
         EXPECT_TRUE(image.IsOk()) << name;
         if (!image.IsOk()) return image;
-        long drawn = 0;
-        const unsigned char* p = image.GetData();
-        for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
-             ++i, p += 3)
-            if (p[0] + p[1] + p[2] > 30) ++drawn;
-        EXPECT_GT(drawn, 1000) << name << ": nothing drawn";
+        EXPECT_GT(lit(image), 1000) << name << ": nothing shown within 30 s";
         wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(image.SaveFile("artefacts/artist_" + name + ".png", wxBITMAP_TYPE_PNG));
         return image;
@@ -316,13 +310,10 @@ protected:
     WinShadevoxMeshPanel* editor() { return window->editorView; }
     SXNormalModule* module() { return window->editorView->module; }
 
-    TempFolder home;
     TempFolder work;
     ScriptedPort port;
     MainWindow* window = nullptr;
     std::function<void()> answerDialog;
-    std::string oldHome, oldConfig;
-    bool hadHome = false, hadConfig = false;
 };
 
 int countFilesWithEnding(const std::string& folder, const std::string& ending) {

@@ -29,23 +29,32 @@ const char* desktopName(Desktop desktop) {
 }
 
 // Runs show(), which opens the dialog modally; once ready() holds and the dialog has kept its
-// place and size for a while, check runs inside its modal loop and the dialog is ended.
+// place and size for a while, check runs inside its modal loop and the dialog is ended. Fails,
+// without the check, when that has not happened within the limit.
 void whileSettled(
     wxDialog* dialog, const std::function<void()>& show, const std::function<void()>& check,
     const std::function<bool()>& ready = [] { return true; }) {
     wxTimer timer;
     wxRect last;
     int steady = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!dialog->IsShown() || !dialog->IsModal() || !ready()) return;
-        const wxRect now(dialog->GetScreenPosition(), dialog->GetClientSize());
-        steady = now == last ? steady + 1 : 0;
-        last = now;
-        if (steady < 10 && std::chrono::steady_clock::now() < deadline) return;
+        if (dialog->IsShown() && dialog->IsModal() && ready()) {
+            const wxRect now(dialog->GetScreenPosition(), dialog->GetClientSize());
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            if (steady >= 10) {
+                timer.Stop();
+                check();
+                dialog->EndModal(0);
+                return;
+            }
+        }
+        if (std::chrono::steady_clock::now() < deadline) return;
         timer.Stop();
-        check();
-        dialog->EndModal(0);
+        ADD_FAILURE() << "the dialog was not shown, ready and in one place for 10 ticks within "
+                         "60 s";
+        if (dialog->IsModal()) dialog->EndModal(0);
     });
     timer.Start(30);
     show();

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/start_view.h"
 #include "support/shell_fixture.h"
+#include "support/sim_desktop.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -29,8 +30,8 @@ protected:
     bool settle(WinBaseGLPanel* view) {
         return pumpUntil([view] { return !view->frameWanted(); }, std::chrono::seconds(60));
     }
-    // The frames the view asks for while events are processed for a second. Exposes are not
-    // counted: the windows of other tests on the same display come and go over the view.
+    // The frames the view asks for while events are processed for a second (exposes are not
+    // counted).
     long framesAskedInASecond(WinBaseGLPanel* view) {
         const long before = view->framesAsked;
         pumpUntil([] { return false; }, std::chrono::seconds(1));
@@ -144,4 +145,10 @@ TEST_F(FramesOnDemand, TheEditorDrawsAfterEachKindOfChangeAndOnlyThen) {
     EXPECT_FALSE(module->exportWatching) << "no frame read the export's result";
     EXPECT_EQ(module->messageCountdown, 0);
     saveArtefact(readView(view), "frames_on_demand_editor");
+}
+
+// A display of its own: other tests' windows mapping under the pointer would send the view enter
+// and leave events, which ask for frames.
+int main(int argc, char** argv) {
+    return runOnPrivateDisplay(argc, argv);
 }

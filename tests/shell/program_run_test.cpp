@@ -1,10 +1,8 @@
 // Runs the real program on an X server of its own, with a temporary home whose configuration
 // names an update feed on the loopback address, reads its start screen back from the server and
 // closes it as a window manager would.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filefn.h>
@@ -18,25 +16,22 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/display_name.h"
+#include "support/child_program.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_folder.h"
 #include "support/window_capture.h"
+#include "support/x_desktop.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-extern char** environ;
 
 namespace {
 
@@ -55,91 +50,6 @@ const char* const kCurrentAppcast =
     "length=\"0\" type=\"application/octet-stream\"/></item>\n"
     "</channel></rss>\n";
 
-// A child process that dies with the test process; killed and reaped when still running at the
-// end.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess() {
-        if (running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // argv and the environment as "NAME=value" entries; stdout and stderr go to logPath when
-    // given; closeInChild is closed in the child.
-    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& logPath = std::string(), int closeInChild = -1) {
-        std::vector<char*> args, env;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-        env.push_back(nullptr);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            // Only async-signal-safe calls from here on. The child dies with the test process,
-            // even when that is killed (a hung test's timeout) and no destructor runs.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            if (closeInChild >= 0) close(closeInChild);
-            if (!logPath.empty()) {
-                const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (log < 0) _exit(127);
-                dup2(log, 1);
-                dup2(log, 2);
-                if (log > 2) close(log);
-            }
-            execve(args[0], args.data(), env.data());
-            _exit(127);
-        }
-        return true;
-    }
-
-    pid_t pid() const { return pid_; }
-
-    bool running() const { return pid_ > 0 && !exited_; }
-
-    // Waits for the end until the deadline; false when the process was still running then.
-    bool waitUntil(Clock::time_point deadline) {
-        while (running()) {
-            int status = 0;
-            const pid_t done = waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                exited_ = true;
-                status_ = status;
-                return true;
-            }
-            if (Clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return exited_;
-    }
-
-    void terminate() {
-        if (!running()) return;
-        kill(pid_, SIGTERM);
-        if (!waitUntil(Clock::now() + std::chrono::seconds(5))) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            exited_ = true;
-        }
-    }
-
-    bool exitedNormally() const { return exited_ && WIFEXITED(status_); }
-    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-    int signalNumber() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-};
-
 // Xlib's default handler ends the process on any error, and a window the program is still
 // mapping or resizing can refuse a read (BadMatch) or be gone (BadWindow): count errors instead.
 int xErrors = 0;
@@ -148,20 +58,11 @@ int countXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// An Xvfb on the first free display; the server writes the number it took to a pipe.
+// An Xvfb on the first free display, and a connection to it.
 class PrivateXServer {
 public:
     bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const std::vector<std::string> argv = {
-            "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-            "-nolisten",     "tcp"};
-        // Its output goes to /dev/null: a server left behind must not hold the test's output open.
-        const bool started = server_.start(argv, currentEnvironment(), "/dev/null", fds[0]);
-        close(fds[1]);
-        name_ = started ? readDisplayName(fds[0], std::chrono::seconds(15)) : "";
-        close(fds[0]);
+        name_ = startXServer(server_);
         if (name_.empty()) return false;
         XSetErrorHandler(countXError);
         display_ = XOpenDisplay(name_.c_str());
@@ -170,35 +71,16 @@ public:
 
     ~PrivateXServer() {
         if (display_) XCloseDisplay(display_);
-        server_.terminate();
-    }
-
-    static std::vector<std::string> currentEnvironment() {
-        std::vector<std::string> result;
-        for (char** e = environ; *e; ++e) result.emplace_back(*e);
-        return result;
     }
 
     const std::string& name() const { return name_; }
     Display* display() const { return display_; }
 
 private:
-    ChildProcess server_;
+    ChildProgram server_;
     std::string name_;
     Display* display_ = nullptr;
 };
-
-// The environment with some variables replaced or added.
-std::vector<std::string> withVariables(std::vector<std::string> environment,
-                                       const std::map<std::string, std::string>& variables) {
-    environment.erase(std::remove_if(environment.begin(), environment.end(),
-                                     [&](const std::string& entry) {
-                                         return variables.count(entry.substr(0, entry.find('=')));
-                                     }),
-                      environment.end());
-    for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
-    return environment;
-}
 
 std::string windowName(Display* display, Window window) {
     XTextProperty property;
@@ -208,23 +90,6 @@ std::string windowName(Display* display, Window window) {
         XFree(property.value);
     }
     return name;
-}
-
-// The mapped top-level windows of the server whose name is the given one.
-std::vector<Window> viewableTopLevels(Display* display, const std::string& name) {
-    std::vector<Window> found;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-        if (attributes.map_state == IsViewable && windowName(display, children[i]) == name)
-            found.push_back(children[i]);
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 // The largest mapped window inside the top-level one: the GL view of the shown page.
@@ -351,36 +216,136 @@ Window findNamedWindow(Display* display, Window under, const std::string& name) 
     return found;
 }
 
-bool waitForWindow(Display* display, const std::string& name, bool shown, ChildProcess& program) {
+// Polls the condition until it holds; fails, naming what was awaited, when the program ends or
+// the deadline passes first.
+::testing::AssertionResult waitFor(const std::string& awaited, const std::function<bool()>& done,
+                                   ChildProgram& program) {
     const auto deadline = Clock::now() + kStartLimit;
-    while (program.running() && Clock::now() < deadline) {
-        if ((findNamedWindow(display, DefaultRootWindow(display), name) != 0) == shown) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!done()) {
+        if (!program.running())
+            return ::testing::AssertionFailure()
+                   << "the program ended while waiting for " << awaited;
+        if (Clock::now() >= deadline)
+            return ::testing::AssertionFailure() << "timed out waiting for " << awaited;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult waitForWindow(Display* display, const std::string& name, bool shown,
+                                         ChildProgram& program) {
+    return waitFor(
+        "the window \"" + name + (shown ? "\" to be mapped" : "\" to be gone"),
+        [&] { return (findNamedWindow(display, DefaultRootWindow(display), name) != 0) == shown; },
+        program);
+}
+
+// The mapped override-redirect windows at the top of the tree: menus' popups and tooltips,
+// which no window manager frames.
+int viewablePopups(Display* display) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    int popups = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && attributes.override_redirect)
+            ++popups;
+    }
+    if (children) XFree(children);
+    return popups;
+}
+
+// True when the keyboard focus is the window or inside it.
+bool hasFocus(Display* display, Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot) {
+        if (focus == window) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
     }
     return false;
 }
 
-// The window's attributes once its size has stayed the same for half a second.
-XWindowAttributes steadyAttributes(Display* display, Window window) {
-    XWindowAttributes last{}, now{};
-    int steady = 0;
-    const auto deadline = Clock::now() + kStartLimit;
-    while (steady < 5 && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!XGetWindowAttributes(display, window, &now)) return now;
-        steady = now.width == last.width && now.height == last.height ? steady + 1 : 0;
-        last = now;
-    }
-    return now;
+::testing::AssertionResult waitForFocus(Display* display, const std::string& name,
+                                        ChildProgram& program) {
+    return waitFor(
+        "the keyboard focus in \"" + name + "\"",
+        [&] {
+            const Window window = findNamedWindow(display, DefaultRootWindow(display), name);
+            return window != 0 && hasFocus(display, window);
+        },
+        program);
 }
 
-// Key presses as the keyboard makes them, to the window that has the focus.
+// The panel's box in a frame of the start screen: the first lit pixels from the view's edges
+// inwards, along its middle row and column.
+struct Box {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Box panelBox(const wxImage& shot) {
+    const int W = shot.GetWidth(), H = shot.GetHeight(), cx = W / 2, cy = H / 2;
+    const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 30; };
+    Box box{0, W - 1, 0, H - 1};
+    while (box.left < cx && !lit(pixelAt(shot, box.left, cy))) ++box.left;
+    while (box.right > cx && !lit(pixelAt(shot, box.right, cy))) --box.right;
+    while (box.top < cy && !lit(pixelAt(shot, cx, box.top))) ++box.top;
+    while (box.bottom > cy && !lit(pixelAt(shot, cx, box.bottom))) --box.bottom;
+    return box;
+}
+
+// Waits for the start screen drawn for the view's final size: text on it, the panel centred and
+// two equal frames in a row. The first frames place the panel before the view knows its size,
+// and a busy program can show such a frame for a while.
+::testing::AssertionResult waitForStartScreen(Display* display, Window top, ChildProgram& program,
+                                              Window& view, wxImage& shot) {
+    return waitFor(
+        "the start screen drawn, with its panel centred, in two equal frames",
+        [&] {
+            view = largestViewableDescendant(display, top);
+            const wxImage previous = shot;
+            shot = view ? readWindow(display, view) : wxImage();
+            if (!shot.IsOk() || !previous.IsOk() || previous.GetSize() != shot.GetSize() ||
+                !std::equal(shot.GetData(),
+                            shot.GetData() + 3L * shot.GetWidth() * shot.GetHeight(),
+                            previous.GetData()))
+                return false;
+            const int W = shot.GetWidth(), H = shot.GetHeight();
+            const Box box = panelBox(shot);
+            return countIn(shot, 0, 0, W, H, light) > 1000 && box.right > box.left + 1 &&
+                   std::abs(box.left + box.right - (W - 1)) <= 8 &&
+                   std::abs(box.top + box.bottom - (H - 1)) <= 8;
+        },
+        program);
+}
+
+// Key presses as the keyboard makes them, to the window that has the focus; the server queues
+// them in order for whoever holds the keyboard then.
 void pressKey(Display* display, KeySym symbol) {
     const KeyCode code = XKeysymToKeycode(display, symbol);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// Alt+F, then waits until the File menu's popup is shown.
+::testing::AssertionResult openFileMenu(Display* display, ChildProgram& program) {
+    const int before = viewablePopups(display);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), True, CurrentTime);
+    pressKey(display, XK_f);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), False, CurrentTime);
+    XSync(display, False);
+    return waitFor(
+        "the File menu's popup", [&] { return viewablePopups(display) > before; }, program);
 }
 
 void clickAt(Display* display, Window window, int x, int y) {
@@ -423,8 +388,8 @@ TEST(ProgramRun, HelpersDieWhenTheTestProcessIsKilled) {
     ASSERT_GE(test, 0);
     if (test == 0) {
         close(fds[0]);
-        ChildProcess helper;
-        pid_t pid = helper.start({"/bin/sleep", "600"}, PrivateXServer::currentEnvironment())
+        ChildProgram helper;
+        pid_t pid = helper.start({"/bin/sleep", "600"}, ChildProgram::currentEnvironment())
                         ? helper.pid()
                         : -1;
         if (write(fds[1], &pid, sizeof pid) != sizeof pid) _exit(1);
@@ -472,60 +437,29 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     if (const char* current = std::getenv("ASAN_OPTIONS"))
         asanOptions = std::string(current) + ":detect_leaks=0";
     const std::vector<std::string> environment =
-        withVariables(PrivateXServer::currentEnvironment(), {{"DISPLAY", server.name()},
-                                                             {"HOME", home.path()},
-                                                             {"XDG_CONFIG_HOME", configHome},
-                                                             {"ASAN_OPTIONS", asanOptions},
-                                                             {"NO_AT_BRIDGE", "1"}});
+        ChildProgram::environmentWith({{"DISPLAY", server.name()},
+                                       {"HOME", home.path()},
+                                       {"XDG_CONFIG_HOME", configHome},
+                                       {"ASAN_OPTIONS", asanOptions},
+                                       {"NO_AT_BRIDGE", "1"}});
     wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const std::string logPath = "artefacts/program_run.log";
-    ChildProcess program;
-    const auto started = Clock::now();
+    ChildProgram program;
     // An argument that would mean something to a program that read its command line.
     ASSERT_TRUE(program.start({VELLUMA_PROGRAM, "--no-such-option"}, environment, logPath));
 
     // The main window, mapped, with a settled frame: light text pixels in its GL view.
-    Window mainWindow = 0, view = 0;
+    ASSERT_TRUE(waitForWindow(display, "Velluma", true, program)) << readText(logPath);
+    const Window mainWindow = findNamedWindow(display, DefaultRootWindow(display), "Velluma");
+    Window view = 0;
     wxImage shot;
-    const auto lightPixels = [](const wxImage& image) {
-        long count = 0;
-        const unsigned char* p = image.GetData();
-        for (long i = 0, n = static_cast<long>(image.GetWidth()) * image.GetHeight(); i < n;
-             ++i, p += 3)
-            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++count;
-        return count;
-    };
-    while (program.running() && Clock::now() - started < kStartLimit) {
-        const std::vector<Window> windows = viewableTopLevels(display, "Velluma");
-        if (!windows.empty()) {
-            mainWindow = windows.front();
-            view = largestViewableDescendant(display, mainWindow);
-            // The first frame places the panel before the screen knows its size: wait for
-            // two equal frames in a row.
-            const wxImage previous = shot;
-            if (view) shot = readWindow(display, view);
-            if (shot.IsOk() && lightPixels(shot) > 1000 && previous.IsOk() &&
-                previous.GetSize() == shot.GetSize() &&
-                std::equal(shot.GetData(), shot.GetData() + 3L * shot.GetWidth() * shot.GetHeight(),
-                           previous.GetData()))
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(program.running()) << "the program ended early:\n" << readText(logPath);
-    ASSERT_NE(mainWindow, 0u) << "no window \"Velluma\" was mapped:\n" << readText(logPath);
-    ASSERT_TRUE(shot.IsOk());
+    ASSERT_TRUE(waitForStartScreen(display, mainWindow, program, view, shot)) << readText(logPath);
     const std::string artefact = saveArtefact(shot, "program_run_start_screen");
     EXPECT_FALSE(artefact.empty());
     // The start panel: a grey window centred on the black view, the logo on its top, then the
     // four buttons of 350 x 70 in a column, 16 apart.
     const int W = shot.GetWidth(), H = shot.GetHeight(), cx = W / 2, cy = H / 2;
-    const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 30; };
-    int left = 0, right = W - 1, top = 0, bottom = H - 1;
-    while (left < cx && !lit(pixelAt(shot, left, cy))) ++left;
-    while (right > cx && !lit(pixelAt(shot, right, cy))) --right;
-    while (top < cy && !lit(pixelAt(shot, cx, top))) ++top;
-    while (bottom > cy && !lit(pixelAt(shot, cx, bottom))) --bottom;
+    const auto [left, right, top, bottom] = panelBox(shot);
     EXPECT_GT(left, 0) << "no black view around the panel";
     EXPECT_NEAR(left + right, W - 1, 8) << "panel not centred: " << left << ".." << right;
     EXPECT_NEAR(top + bottom, H - 1, 8) << "panel not centred: " << top << ".." << bottom;
@@ -552,13 +486,13 @@ TEST(ProgramRun, StartScreenIsDrawnAndTheWindowClosesWithExitCodeZero) {
     if (whole.IsOk()) saveArtefact(whole, "program_run_window");
 
     // The start-up update check asked the loopback feed.
-    while (feed.requests() == 0 && program.running() && Clock::now() - started < kStartLimit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(feed.requests(), 1) << "the configured feed was never asked";
+    EXPECT_TRUE(waitFor(
+        "the start-up update check to ask the configured feed", [&] { return feed.requests() > 0; },
+        program));
 
     ASSERT_TRUE(sendDeleteWindow(display, mainWindow));
     const bool ended = program.waitUntil(Clock::now() + kExitLimit);
-    if (!ended) program.terminate();
+    if (!ended) program.stop();
     ASSERT_TRUE(ended) << "the program did not end after WM_DELETE_WINDOW:\n" << readText(logPath);
     ASSERT_TRUE(program.exitedNormally()) << "signal " << program.signalNumber() << ":\n"
                                           << readText(logPath);
@@ -590,81 +524,60 @@ TEST(ProgramRun, UnderAWindowManagerStartCreateAndExportLogNoGtkComplaint) {
         << "UpdateFeed=http://127.0.0.1:9/appcast.xml\n"
         << "file1=" << project << "\n";
     const std::vector<std::string> environment =
-        withVariables(PrivateXServer::currentEnvironment(), {{"DISPLAY", server.name()},
-                                                             {"HOME", home.path()},
-                                                             {"XDG_CONFIG_HOME", configHome},
-                                                             {"ASAN_OPTIONS", "detect_leaks=0"},
-                                                             {"NO_AT_BRIDGE", "1"}});
-    ChildProcess windowManager;
-    ASSERT_TRUE(
-        windowManager.start({"/usr/bin/openbox", "--sm-disable"}, environment, "/dev/null"));
-    const Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto managed = [&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, DefaultRootWindow(display), supporting, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data);
-        if (data) XFree(data);
-        return type == XA_WINDOW && count == 1;
-    };
-    const auto deadline = Clock::now() + kStartLimit;
-    while (!managed() && windowManager.running() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(managed()) << "openbox did not take the display";
+        ChildProgram::environmentWith({{"DISPLAY", server.name()},
+                                       {"HOME", home.path()},
+                                       {"XDG_CONFIG_HOME", configHome},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"},
+                                       {"NO_AT_BRIDGE", "1"}});
+    ChildProgram windowManager;
+    ASSERT_TRUE(startOpenbox(windowManager, display, environment, kStartLimit))
+        << "openbox did not take the display";
 
     wxFileName::Mkdir("artefacts", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const std::string logPath = "artefacts/program_run_openbox.log";
-    ChildProcess program;
+    ChildProgram program;
     ASSERT_TRUE(program.start({VELLUMA_PROGRAM}, environment, logPath));
     ASSERT_TRUE(waitForWindow(display, "Velluma", true, program)) << readText(logPath);
     const Window frame = findNamedWindow(display, DefaultRootWindow(display), "Velluma");
     // The start screen drawn: its panel's first button, "Create Project", has its middle 81
     // pixels above the view's.
     Window view = 0;
-    while (program.running() && Clock::now() < deadline) {
-        view = largestViewableDescendant(display, frame);
-        const wxImage shot = view ? readWindow(display, view) : wxImage();
-        if (shot.IsOk() && countIn(shot, 0, 0, shot.GetWidth(), shot.GetHeight(), light) > 1000)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    XWindowAttributes attributes;
-    ASSERT_TRUE(view && XGetWindowAttributes(display, view, &attributes));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    clickAt(display, view, attributes.width / 2, attributes.height / 2 - 81);
+    wxImage shot;
+    ASSERT_TRUE(waitForStartScreen(display, frame, program, view, shot)) << readText(logPath);
+    clickAt(display, view, shot.GetWidth() / 2, shot.GetHeight() / 2 - 81);
     ASSERT_TRUE(waitForWindow(display, "Create Project", true, program)) << readText(logPath);
-    // Cancel, in its bottom right corner (the dialog has no close box, so no Escape either).
-    const Window create = findNamedWindow(display, DefaultRootWindow(display), "Create Project");
-    XWindowAttributes dialog = steadyAttributes(display, create);
-    const wxImage createShot = readWindow(display, create);
+    ASSERT_TRUE(waitForFocus(display, "Create Project", program)) << readText(logPath);
+    const wxImage createShot =
+        readWindow(display, findNamedWindow(display, DefaultRootWindow(display), "Create Project"));
     if (createShot.IsOk()) saveArtefact(createShot, "program_run_create_dialog");
-    clickAt(display, create, dialog.width - 45, dialog.height - 30);
+    pressKey(display, XK_Escape);
     ASSERT_TRUE(waitForWindow(display, "Create Project", false, program)) << readText(logPath);
 
-    // File > Open Recent > the project, then File > Export..., from the keyboard.
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), True, CurrentTime);
-    pressKey(display, XK_f);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), False, CurrentTime);
-    // A menu opened from the keyboard has its first enabled item selected.
-    for (KeySym key : {XK_Right, XK_Return}) pressKey(display, key);
+    // File > Open Recent > the project, then File > Export..., from the keyboard. A menu opened
+    // from the keyboard has its first enabled item selected.
+    ASSERT_TRUE(waitForFocus(display, "Velluma", program)) << readText(logPath);
+    ASSERT_TRUE(openFileMenu(display, program)) << readText(logPath);
+    const int menus = viewablePopups(display);
+    pressKey(display, XK_Right);
+    ASSERT_TRUE(waitFor(
+        "the Open Recent submenu's popup", [&] { return viewablePopups(display) > menus; },
+        program))
+        << readText(logPath);
+    pressKey(display, XK_Return);
     ASSERT_TRUE(waitForWindow(display, project, true, program)) << readText(logPath);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), True, CurrentTime);
-    pressKey(display, XK_f);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_L), False, CurrentTime);
+    ASSERT_TRUE(waitForFocus(display, project, program)) << readText(logPath);
+    ASSERT_TRUE(openFileMenu(display, program)) << readText(logPath);
     for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Return}) pressKey(display, key);
     ASSERT_TRUE(waitForWindow(display, "Export Data", true, program)) << readText(logPath);
-    const Window exporting = findNamedWindow(display, DefaultRootWindow(display), "Export Data");
-    dialog = steadyAttributes(display, exporting);
-    const wxImage exportShot = readWindow(display, exporting);
+    ASSERT_TRUE(waitForFocus(display, "Export Data", program)) << readText(logPath);
+    const wxImage exportShot =
+        readWindow(display, findNamedWindow(display, DefaultRootWindow(display), "Export Data"));
     if (exportShot.IsOk()) saveArtefact(exportShot, "program_run_export_dialog");
-    // Cancel, in its bottom left corner.
-    clickAt(display, exporting, 52, dialog.height - 30);
-    ASSERT_TRUE(waitForWindow(display, "Export Data", false, program));
+    pressKey(display, XK_Escape);
+    ASSERT_TRUE(waitForWindow(display, "Export Data", false, program)) << readText(logPath);
 
     ASSERT_TRUE(sendDeleteWindow(display, frame));
-    if (!program.waitUntil(Clock::now() + kExitLimit)) program.terminate();
+    if (!program.waitUntil(Clock::now() + kExitLimit)) program.stop();
     const std::string log = readText(logPath);
     EXPECT_EQ(gtkComplaints(log), "");
     // Standard output's lines come whole between the debug lines of standard error.

@@ -32,9 +32,7 @@ bool sameMatrix(const cv::Mat& a, const cv::Mat& b) {
 void ShellFixture::SetUp() {
     eventLoop = std::make_unique<wxGUIEventLoop>();
     activator = std::make_unique<wxEventLoopActivator>(eventLoop.get());
-    setenv("HOME", home.path().c_str(), 1);
     const std::string config = home.file(".config");
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     wxFileName::Mkdir(config, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     // GTK records every file-history entry in its recently-used list there.
     wxFileName::Mkdir(home.file(".local/share"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -63,7 +61,7 @@ void ShellFixture::TearDown() {
 }
 
 void ShellFixture::pumpOnce() {
-    // One event at a time: the views' 1 ms timers would keep a yield busy for ever.
+    // One event at a time, so that a wait checks its condition between events.
     eventLoop->DispatchTimeout(2);
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();

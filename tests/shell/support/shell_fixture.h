@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "support/private_home.h"
 #include "support/scripted_port.h"
 #include "support/temp_folder.h"
 
@@ -20,8 +21,9 @@ class wxButton;
 // Same size, type and every element.
 bool sameMatrix(const cv::Mat& a, const cv::Mat& b);
 
-// A main window under test: a temporary home whose configuration names a feed on the loopback
-// address where nothing listens, the scripted port, and a fresh engine.
+// A main window under test: the process's home (see private_home.h) with a fresh configuration
+// that names a feed on the loopback address where nothing listens, the scripted port, and a fresh
+// engine.
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -30,8 +32,8 @@ protected:
     // Dispatches one event (or waits a little), then the queued calls and idle handling.
     void pumpOnce();
     // Runs event-loop turns until done() holds; false when it never did within the limit. A
-    // time limit, not a count of turns: the views' 1 ms timers make turns short while a busy
-    // machine (or a window manager still starting) can take long to show a window.
+    // time limit, not a count of turns: a busy machine (or a window manager still starting) can
+    // take long to show a window.
     bool pumpUntil(const std::function<bool()>& done,
                    std::chrono::seconds limit = std::chrono::seconds(30));
     // Asks the view for count more frames, one after the other, and waits until it drew them.
@@ -60,7 +62,7 @@ protected:
 
     std::unique_ptr<wxEventLoopBase> eventLoop;
     std::unique_ptr<wxEventLoopActivator> activator;
-    TempFolder home;
+    const TempFolder& home = privateHome();
     TempFolder work;
     ScriptedPort port;
     MainWindow* window = nullptr;

@@ -5,30 +5,12 @@
 
 #include <memory>
 #include <ostream>
-#include <string>
-#include <vector>
 
+#include "support/child_program.h"
 #include "support/shell_fixture.h"
 #include "support/temp_folder.h"
 
 class WinBaseGLPanel;
-
-// A child process that the kernel kills when this process ends, however it ends.
-class ChildProgram {
-public:
-    ChildProgram() = default;
-    ChildProgram(const ChildProgram&) = delete;
-    ChildProgram& operator=(const ChildProgram&) = delete;
-    ~ChildProgram() { stop(); }
-
-    // Its output goes to /dev/null; closeInChild is closed in the child.
-    bool start(const std::vector<std::string>& argv, int closeInChild = -1);
-    bool running();
-    void stop();
-
-private:
-    int pid_ = -1;
-};
 
 enum class Desktop { Plain, Openbox };
 

@@ -6,8 +6,8 @@
 #include <wx/filename.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "support/event_pump.h"
 
@@ -58,11 +58,19 @@ wxImage captureScreenRect(const wxRect& rect) {
 wxImage captureWindow(wxWindow* window) {
     window->Refresh();
     window->Update();
-    for (int i = 0; i < 30; ++i) {
+    // Painted once two captures in a row are the same (a capture only records what was shown,
+    // so the last one is taken when the window never settles).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    wxImage last, now;
+    do {
         pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return captureScreenRect(window->GetScreenRect());
+        last = now;
+        now = captureScreenRect(window->GetScreenRect());
+    } while (!(now.IsOk() && last.IsOk() && now.GetSize() == last.GetSize() &&
+               std::equal(now.GetData(), now.GetData() + 3L * now.GetWidth() * now.GetHeight(),
+                          last.GetData())) &&
+             std::chrono::steady_clock::now() < deadline);
+    return now;
 }
 
 std::string saveWindowCapture(wxWindow* window, const std::string& name) {
