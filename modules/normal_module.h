@@ -143,6 +143,10 @@ public:
     void drawStrokePreview(int width, int height);
     float brushInnerRadius() const;
     float brushFalloffRadius() const;
+    // The sprite pixels a stroke paints for those radii (r and f): the whole part of 20 pixels a
+    // world unit. The circles and the preview show the same counts.
+    int brushInnerPixels() const;
+    int brushFalloffPixels() const;
     float brushStrength() const;
     float brushValue() const;
 

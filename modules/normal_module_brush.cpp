@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "modules/normal_module.h"
+#include "modules/number_parsing.h"
 #include "platform/vg/nanovg_layer.h"
 #include "render/basic_game.h"
 #include "render/render_manager.h"
@@ -17,9 +18,9 @@ constexpr int kBrushCircleId = 736;
 constexpr float kCircleImageRadius = 182.0f;
 constexpr float kCircleImageHalfSize = 192.0f;
 
-// Sprite pixels a stroke paints for a radius in world units.
+// Sprite pixels for a radius in world units.
 int brushPixels(float worldRadius) {
-    return static_cast<int>(worldRadius * 20.0f);
+    return truncSaturated(worldRadius * 20.0f);
 }
 
 }  // namespace
@@ -68,8 +69,8 @@ void SXNormalModule::sizeBrushCircles() {
     float unitX = 0.0f, unitY = 0.0f;
     const bool paintable = spritePixelSize(unitX, unitY);
     const bool shown = brush && paintable && !pointerOverPanel();
-    const int r = brushPixels(brushInnerRadius());
-    const int reach = r + brushPixels(brushFalloffRadius());
+    const int r = brushInnerPixels();
+    const int reach = r + brushFalloffPixels();
     const float scale = 2.0f * kCircleImageHalfSize / kCircleImageRadius;
     const std::pair<renderBasicTextureEntity*, int> circles[2] = {{node->innerCircle, r},
                                                                   {node->outerCircle, reach}};
@@ -122,8 +123,7 @@ void SXNormalModule::drawStrokePreview(int width, int height) {
     const renderRect& view = renderer->viewRect;
     if (view.maxX <= view.minX || view.maxY <= view.minY) return;
     // One dab's reach, sprite pixels to view pixels.
-    const float reach =
-        static_cast<float>(brushPixels(brushInnerRadius()) + brushPixels(brushFalloffRadius()));
+    const float reach = static_cast<float>(brushInnerPixels() + brushFalloffPixels());
     const float radiusX = reach * unitX * width / (view.maxX - view.minX);
     const float radiusY = reach * unitY * height / (view.maxY - view.minY);
     NVGcontext* vg = nvgContext;
@@ -151,6 +151,14 @@ float SXNormalModule::brushInnerRadius() const {
         default:
             return 0.0f;
     }
+}
+
+int SXNormalModule::brushInnerPixels() const {
+    return brushPixels(brushInnerRadius());
+}
+
+int SXNormalModule::brushFalloffPixels() const {
+    return brushPixels(brushFalloffRadius());
 }
 
 float SXNormalModule::brushFalloffRadius() const {

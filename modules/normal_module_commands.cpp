@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "modules/normal_module.h"
+#include "modules/number_parsing.h"
 #include "normalmap/brush_strokes.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/height_generation.h"
@@ -26,14 +27,6 @@ constexpr int kMaxRepetitions = 1000;
 // Repetition counts typed into the panels.
 int clampRepetitions(int count) {
     return std::clamp(count, 0, kMaxRepetitions);
-}
-
-// The integer part of a float, saturated to the int range (NaN gives 0).
-int truncSaturated(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483520.0f) return 2147483647;
-    if (value <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int>(value);
 }
 
 // Copies the rows and columns of a dab's window (widened by one on each side, clipped) from
@@ -170,8 +163,8 @@ bool SXNormalModule::strokePointToSprite(const std::array<float, 2>& point, floa
 
 void SXNormalModule::applyStrokeDabs() {
     NMapTools::nmapManager& engine = nmapManagerInstance;
-    const int r = truncSaturated(brushInnerRadius() * 20.0f);
-    const int f = truncSaturated(brushFalloffRadius() * 20.0f);
+    const int r = brushInnerPixels();
+    const int f = brushFalloffPixels();
     const float value = brushValue();
     const float strength = brushStrength();
     const bool hasLayer = !engine.depthLayers.empty() && !engine.depthLayers[0].empty();

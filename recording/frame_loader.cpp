@@ -1,37 +1,25 @@
 #include "recording/frame_loader.h"
 
-#include <wx/image.h>
-#include <wx/log.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
-#include "normalmap/file_utils.h"
+#include "normalmap/png_reader.h"
 
 std::vector<unsigned char> loadRecordFrame(const std::string& path, int& width, int& height) {
-    width = 0;
-    height = 0;
+    // The export worker may still run while exit tears the toolkit down, so frames are read
+    // with the project's own decoder: the frames are the program's own 8-bit RGBA files.
     std::vector<unsigned char> rgba;
-    if (!fileExists(path)) return rgba;
-    wxImage image;
-    {
-        wxLogNull noLog;
-        if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG) || !image.IsOk())
-            return rgba;
+    std::unique_ptr<unsigned char, decltype(&std::free)> pixels(
+        readPngStraight(path, width, height), &std::free);
+    if (!pixels) {
+        width = 0;
+        height = 0;
+        return rgba;
     }
-    const int w = image.GetWidth();
-    const int h = image.GetHeight();
-    const size_t count = static_cast<size_t>(w) * h;
-    rgba.resize(count * 4);
-    const unsigned char* rgb = image.GetData();
-    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        rgba[i * 4 + 0] = rgb[i * 3 + 0];
-        rgba[i * 4 + 1] = rgb[i * 3 + 1];
-        rgba[i * 4 + 2] = rgb[i * 3 + 2];
-        rgba[i * 4 + 3] = alpha ? alpha[i] : 255;
-    }
-    width = w;
-    height = h;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    std::memcpy(rgba.data(), pixels.get(), rgba.size());
     return rgba;
 }
 

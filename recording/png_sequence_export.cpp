@@ -1,11 +1,9 @@
 #include "recording/png_sequence_export.h"
 
-#include <wx/image.h>
-#include <wx/log.h>
-
 #include <cstdio>
 
-#include "normalmap/file_utils.h"
+#include "normalmap/atomic_write.h"
+#include "normalmap/png_writer.h"
 #include "normalmap/string_utils.h"
 #include "platform/paths.h"
 #include "recording/frame_loader.h"
@@ -24,17 +22,13 @@ bool exportPngSequence(const std::vector<std::string>& frames, const std::string
     const int count = static_cast<int>(frames.size());
     int written = 0;
     for (int i = 0; i < count; ++i) {
-        wxImage image;
-        bool loaded = false;
-        if (fileExists(frames[i])) {
-            wxLogNull noLog;
-            loaded = image.LoadFile(wxString::FromUTF8(frames[i].c_str()), wxBITMAP_TYPE_PNG) &&
-                     image.IsOk();
-        }
-        if (loaded) {
-            wxLogNull noLog;
+        int width = 0, height = 0;
+        const std::vector<unsigned char> rgba = loadRecordFrame(frames[i], width, height);
+        if (!rgba.empty()) {
             const std::string name = pngSequenceFileName(folder, prefix, i);
-            if (!image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG)) {
+            const std::string png =
+                NMapTools::encodeRgbaPng(width, height, rgba.data(), ptrdiff_t{width} * 4);
+            if (png.empty() || !NMapTools::writeBytesReplacing(name, png)) {
                 std::printf("exportPngSequence() - ERROR! Could not write: %s\n", name.c_str());
                 return false;
             }

@@ -1,7 +1,6 @@
 #include "recording/video_output_helper.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
 
 #include <cstdio>
 #include <cstring>
@@ -73,7 +72,9 @@ void WinVideoRecordHelper::addFrame(int width, int height, const unsigned char* 
 }
 
 void WinVideoRecordHelper::encodeFrames() {
-    wxLogNull noLog;
+    // No toolkit object on this thread: the exit handler may stop it while exit has already
+    // torn toolkit state down, so the exporters read and write frames with the project's own
+    // PNG code.
     doneFlag = false;
     bool ok = false;
     std::string reason;

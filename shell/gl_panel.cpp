@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 
+#include <chrono>
+
 #include "toolkit/screen.h"
 
 namespace {
@@ -71,8 +73,10 @@ WinBaseGLPanel::WinBaseGLPanel(wxWindow* parent, const wxGLAttributes& canvasAtt
     Bind(wxEVT_SIZE, askForFrame);
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         requestFrame();
-        if (event.IsShown() && refreshTimer && !refreshTimer->IsRunning())
-            refreshTimer->Start(kFrameMilliseconds, wxTIMER_CONTINUOUS);
+        if (event.IsShown() && refreshTimer && !refreshTimer->IsRunning()) {
+            framePacer.restart();
+            scheduleFrameTick();
+        }
         event.Skip();
     });
 }
@@ -127,6 +131,7 @@ void WinBaseGLPanel::onFrameTick() {
         refreshTimer->Stop();
         return;
     }
+    scheduleFrameTick();
     if (!frameWanted()) return;
     ++framesAsked;
     Refresh(false);
@@ -139,7 +144,14 @@ void WinBaseGLPanel::startRefreshTimer() {
             wxEVT_TIMER, [this](wxTimerEvent&) { onFrameTick(); }, refreshTimer->GetId());
     }
     requestFrame();
-    refreshTimer->Start(kFrameMilliseconds, wxTIMER_CONTINUOUS);
+    framePacer.restart();
+    scheduleFrameTick();
+}
+
+void WinBaseGLPanel::scheduleFrameTick() {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    refreshTimer->StartOnce(framePacer.nextWaitMilliseconds(now));
 }
 
 wxSize WinBaseGLPanel::pixelSize() const {

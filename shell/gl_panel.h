@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "shell/frame_pacer.h"
 #include "shell/input_mapping.h"
 
 namespace panelkit {
@@ -73,11 +74,13 @@ public:
     long framesAsked = 0;
     bool frameRequested = true;
 
-    // The frame timer's period: at most one frame per refresh of a 60 Hz display.
-    static constexpr int kFrameMilliseconds = 16;
-
 private:
     void onFrameTick();
+    // Arms the one-shot frame timer for the next deadline.
+    void scheduleFrameTick();
+
+    // At most one frame per refresh of a 60 Hz display, in the preview's own steps.
+    FramePacer framePacer{1.0 / 60.0};
 
     wxDECLARE_EVENT_TABLE();
 };

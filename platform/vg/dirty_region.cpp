@@ -23,25 +23,36 @@ PixelRect unionOf(PixelRect a, const PixelRect& b) {
     return a;
 }
 
+bool intersect(const PixelRect& a, const PixelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Rectangles are uploaded and blended one by one, so an area two of them share would be
+// blended twice: those always merge, and so do two whose union covers no more than they do.
+bool worthMerging(const PixelRect& a, const PixelRect& b) {
+    return intersect(a, b) || unionOf(a, b).area() <= a.area() + b.area();
+}
+
+// Merges r into rects, and the grown rectangle with any other it is then worth merging with.
+void insertMerged(std::vector<PixelRect>& rects, PixelRect r) {
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (!worthMerging(rects[i], r)) continue;
+            r = unionOf(rects[i], r);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+            again = true;
+            break;
+        }
+    }
+    rects.push_back(r);
+}
+
 }  // namespace
 
 void DirtyRegion::add(const PixelRect& r) {
     if (r.empty()) return;
-    PixelRect merged = r;
-    // A merge can make the grown rectangle worth merging with another: repeat until none is.
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t i = 0; i < rects_.size(); ++i) {
-            const PixelRect both = unionOf(rects_[i], merged);
-            if (both.area() <= rects_[i].area() + merged.area()) {
-                merged = both;
-                rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(i));
-                again = true;
-                break;
-            }
-        }
-    }
-    rects_.push_back(merged);
+    insertMerged(rects_, r);
     while (rects_.size() > kMaxRects) {
         std::size_t bestA = 0, bestB = 1;
         long long bestGrowth = -1;
@@ -55,8 +66,11 @@ void DirtyRegion::add(const PixelRect& r) {
                     bestB = b;
                 }
             }
-        rects_[bestA] = unionOf(rects_[bestA], rects_[bestB]);
+        // The forced union may now cross a third rectangle: insert it like a new one.
+        const PixelRect both = unionOf(rects_[bestA], rects_[bestB]);
         rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bestB));
+        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bestA));
+        insertMerged(rects_, both);
     }
 }
 

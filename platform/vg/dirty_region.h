@@ -12,10 +12,10 @@ struct PixelRect {
     long long area() const { return empty() ? 0 : 1LL * (x1 - x0) * (y1 - y0); }
 };
 
-// What a frame drew, as a few rectangles: a rectangle that overlaps another enough to cover no
-// more than the two did apart is merged with it, and past the limit the two whose merge adds
-// the least area are merged. Panels, an icon row and a corner hint stay apart, so a frame
-// uploads and composites only them.
+// What a frame drew, as a few rectangles that never overlap: a rectangle that overlaps another, or
+// whose union with it covers no more than the two did apart, is merged with it, and past the
+// limit the two whose merge adds the least area are merged. Panels, an icon row and a corner hint
+// stay apart, so a frame uploads and composites only them.
 class DirtyRegion {
 public:
     static constexpr std::size_t kMaxRects = 8;

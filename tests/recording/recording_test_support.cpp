@@ -6,18 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "normalmap/atomic_write.h"
+#include "normalmap/png_writer.h"
+
 bool writeTestPng(const std::string& path, int width, int height,
                   const std::vector<unsigned char>& rgba) {
-    const size_t count = static_cast<size_t>(width) * height;
-    auto* rgb = static_cast<unsigned char*>(std::malloc(count * 3));
-    auto* alpha = static_cast<unsigned char*>(std::malloc(count));
-    for (size_t i = 0; i < count; ++i) {
-        std::memcpy(rgb + i * 3, &rgba[i * 4], 3);
-        alpha[i] = rgba[i * 4 + 3];
-    }
-    wxImage image(width, height, rgb, alpha, false);
-    wxLogNull noLog;
-    return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+    // Encoded as the recording encodes its frames.
+    const std::string png =
+        NMapTools::encodeRgbaPng(width, height, rgba.data(), static_cast<ptrdiff_t>(width) * 4);
+    return !png.empty() && NMapTools::writeBytesReplacing(path, png);
 }
 
 std::vector<unsigned char> readTestPng(const std::string& path, int& width, int& height) {

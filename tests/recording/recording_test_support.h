@@ -6,7 +6,7 @@
 
 #include "recording/record_callback.h"
 
-// Writes RGBA rows top first as a PNG with alpha.
+// Writes RGBA rows top first as an 8-bit RGBA PNG, as the recording writes its frames.
 bool writeTestPng(const std::string& path, int width, int height,
                   const std::vector<unsigned char>& rgba);
 

@@ -100,7 +100,57 @@ TEST(GlComposite, BlendsPremultipliedAndRestoresTheState) {
     nvgDeleteGL3(vg);
 }
 
-TEST(DirtyRegion, MergesOnlyWhatCoversNoMoreAndKeepsAtMostItsLimit) {
+TEST(GlComposite, EachPixelIsBlendedOnceHoweverTheDrawingsOverlap) {
+    GlTestContext gl(64, 64);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    NVGcontext* vg = nvgCreateGL3(NVG_ANTIALIAS);
+    ASSERT_NE(vg, nullptr);
+    glViewport(0, 0, 64, 64);
+    struct Probe {
+        int x, y;  // frame pixels, y downwards
+        std::array<int, 4> colour;
+    };
+    // Half-transparent red over the blue clear: once (128, 0, 127); two layers of it make
+    // (192, 0, 192, 192) in the frame, and that over blue once is (192, 0, 63).
+    const struct {
+        const char* what;
+        std::vector<std::array<float, 4>> panels;  // x, y, width, height
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"one panel", {{8, 8, 32, 32}}, {{20, 20, {128, 0, 127, 255}}, {50, 50, {0, 0, 255, 255}}}},
+        {"two panels overlapping at a corner",
+         {{0, 0, 40, 40}, {24, 24, 40, 40}},
+         {{10, 10, {128, 0, 127, 255}},
+          {32, 32, {192, 0, 63, 255}},
+          {54, 54, {128, 0, 127, 255}},
+          {54, 10, {0, 0, 255, 255}}}},
+        {"a small one over a large one's edge",
+         {{0, 0, 40, 64}, {32, 20, 28, 8}},
+         {{36, 24, {192, 0, 63, 255}}, {50, 24, {128, 0, 127, 255}}, {20, 40, {128, 0, 127, 255}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        nvgBeginFrame(vg, 64, 64, 1.0f);
+        for (const auto& [x, y, w, h] : c.panels) {
+            nvgBeginPath(vg);
+            nvgRect(vg, x, y, w, h);
+            nvgFillColor(vg, nvgRGBA(255, 0, 0, 128));
+            nvgFill(vg);
+        }
+        nvgEndFrame(vg);
+        glFinish();
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+            expectNear(readPixel(p.x, 63 - p.y), p.colour);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    nvgDeleteGL3(vg);
+}
+
+TEST(DirtyRegion, MergesWhatOverlapsOrCoversNoMoreAndKeepsAtMostItsLimit) {
     using R = vg::PixelRect;
     const struct {
         const char* what;
@@ -113,6 +163,8 @@ TEST(DirtyRegion, MergesOnlyWhatCoversNoMoreAndKeepsAtMostItsLimit) {
         {"apart", {{0, 0, 10, 10}, {50, 50, 60, 60}}, {{0, 0, 10, 10}, {50, 50, 60, 60}}},
         // The third rectangle joins both, and the grown one then takes in the other.
         {"a bridge", {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 0, 30, 10}}, {{0, 0, 30, 10}}},
+        // Blended one by one, two that share pixels would blend those twice.
+        {"overlapping at a corner", {{0, 0, 40, 40}, {24, 24, 64, 64}}, {{0, 0, 64, 64}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
