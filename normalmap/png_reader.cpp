@@ -26,7 +26,7 @@ const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 const uint32_t kMaxSide = 65535;
 const uint64_t kMaxPixels = uint64_t(1) << 27;
 // The toolkit's reader refuses chunks of more than a few megabytes, IDAT chunks only when they
-// are also longer than the image.
+// are also longer than the compressed image can be.
 const uint32_t kMaxChunkLength = 1u << 20;
 // Ancillary chunks that leave the pixels alone.
 const char* const kHarmlessChunks[] = {"tEXt", "zTXt", "iTXt", "tIME",
@@ -174,8 +174,7 @@ bool readLayout(const unsigned char* file, size_t size, PngLayout& layout) {
             if (!isType(type, "IHDR") || length != 13 || !readHeader(data, layout)) return false;
             headerRead = true;
         } else if (isType(type, "IDAT")) {
-            if (streamEnded || length > std::max<size_t>(kMaxChunkLength, layout.filteredSize()))
-                return false;
+            if (streamEnded || length > longestImageDataChunk(layout.filteredSize())) return false;
             layout.streamParts.emplace_back(data, length);
         } else {
             streamEnded = !layout.streamParts.empty();
@@ -393,6 +392,10 @@ unsigned char* decodePng(const std::string& path, int& width, int& height, Write
 }
 
 }  // namespace
+
+size_t longestImageDataChunk(size_t filteredSize) {
+    return std::max<size_t>(kMaxChunkLength, filteredSize + filteredSize / 1024 + 1024);
+}
 
 unsigned char* readPngPremultiplied(const std::string& path, int& width, int& height,
                                     const unsigned char* products) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Fast decoders for the PNG files every map the program writes and most sprites are:
@@ -15,3 +16,8 @@ unsigned char* readPngPremultiplied(const std::string& path, int& width, int& he
 
 // Straight colour; an image without alpha comes out opaque.
 unsigned char* readPngStraight(const std::string& path, int& width, int& height);
+
+// The longest image-data chunk the reader takes for filtered rows of the given size, and so the
+// longest zlib stream the writer may produce: deflate adds a little to rows that barely
+// compress.
+size_t longestImageDataChunk(size_t filteredSize);

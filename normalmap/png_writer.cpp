@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "normalmap/atomic_write.h"
+#include "normalmap/png_reader.h"
 
 namespace NMapTools {
 
@@ -121,8 +122,8 @@ bool compressStrip(const unsigned char* input, size_t size, bool last, StripOutp
 // Encodes width x height pixels whose filtered rows `filterRows(filtered, first, last)` writes
 // for image rows [first, last) into a buffer of height rows of (1 + 4 * width) bytes, laid out
 // from row 0. The strips are filtered and compressed in parallel. The file is in fileScratch;
-// its size, or 0 when the size is not drawable, memory runs out or the stream is too long for
-// one chunk.
+// its size, or 0 when the size is not drawable, memory runs out or the stream is longer than
+// the reader takes in one chunk.
 template <typename FilterRows>
 size_t encodeFiltered(int width, int height, FilterRows filterRows) {
     if (width <= 0 || height <= 0) return 0;
@@ -159,7 +160,8 @@ size_t encodeFiltered(int width, int height, FilterRows filterRows) {
             adler = static_cast<uint32_t>(adler32_combine(
                 adler, outputs[s].adler, static_cast<z_off_t>(outputs[s].inputSize)));
         }
-        if (streamSize > kMaxChunkData) return 0;
+        if (streamSize > kMaxChunkData || streamSize > longestImageDataChunk(filteredSize))
+            return 0;
         // Signature, IHDR chunk, IDAT length and type, the stream, IDAT CRC, IEND chunk.
         const size_t streamAt = 8 + 25 + 8;
         unsigned char* png = fileScratch.get(streamAt + streamSize + 4 + 12);

@@ -345,4 +345,29 @@ TEST(PngReader, DamagedFilesAreRefusedAsTheToolkitRefusesThem) {
     }
 }
 
+TEST(PngReader, ReadsBackWhatTheWriterWritesForNoiseAndFlatImages) {
+    const int sizes[][2] = {{1, 1}, {1, 32}, {64, 64}, {600, 600}, {1024, 1024}, {1534, 1030}};
+    TempFolder folder;
+    std::mt19937 random(28);
+    for (const auto& size : sizes)
+        for (bool noise : {true, false}) {
+            const int width = size[0], height = size[1];
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                         (noise ? " noise" : " flat"));
+            std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 93);
+            if (noise)
+                for (unsigned char& byte : rgba) byte = static_cast<unsigned char>(random());
+            const std::string png =
+                NMapTools::encodeRgbaPng(width, height, rgba.data(), ptrdiff_t{width} * 4);
+            ASSERT_FALSE(png.empty());
+            const std::string path = folder.file("round.png");
+            writeFile(path, png);
+            const Decoded read = fastStraight(path);
+            ASSERT_NE(read.pixels, nullptr);
+            ASSERT_EQ(read.width, width);
+            ASSERT_EQ(read.height, height);
+            EXPECT_EQ(std::memcmp(read.pixels.get(), rgba.data(), rgba.size()), 0);
+        }
+}
+
 }  // namespace
