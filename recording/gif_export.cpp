@@ -6,8 +6,9 @@
 #include "recording/frame_loader.h"
 #include "recording/gif_writer.h"
 
-bool exportGif(const std::vector<std::string>& frames, int width, int height,
-               const std::string& path, winVideoExport::recordCallback* callback) {
+ExportResult exportGif(const std::vector<std::string>& frames, int width, int height,
+                       const std::string& path, winVideoExport::recordCallback* callback) {
+    ExportResult result;
     platform::removeFile(path);
     gifWriter writer;
     if (width > 65535 || height > 65535) {
@@ -27,7 +28,10 @@ bool exportGif(const std::vector<std::string>& frames, int width, int height,
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
             loadRecordFrameOfSize("exportGif", frames[i], width, height);
-        if (!rgba.empty() && gifWriteFrame(writer, rgba.data(), width, height)) ++written;
+        if (rgba.empty())
+            result.loseFrame(frames[i]);
+        else if (gifWriteFrame(writer, rgba.data(), width, height))
+            ++written;
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;
             break;
@@ -40,5 +44,6 @@ bool exportGif(const std::vector<std::string>& frames, int width, int height,
         const bool streamOk = !std::ferror(writer.file.get());
         closed = std::fclose(writer.file.release()) == 0 && streamOk;
     }
-    return opened && closed && (written > 0 || cancelled);
+    result.outputWritten = opened && closed && (written > 0 || cancelled);
+    return result;
 }

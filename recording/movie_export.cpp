@@ -21,8 +21,9 @@ void rgbaToMovieFrame(const unsigned char* rgba, int width, int height, unsigned
     }
 }
 
-bool exportMp4(const std::vector<std::string>& frames, int width, int height,
-               const std::string& path, winVideoExport::recordCallback* callback) {
+ExportResult exportMp4(const std::vector<std::string>& frames, int width, int height,
+                       const std::string& path, winVideoExport::recordCallback* callback) {
+    ExportResult result;
     platform::removeFile(path);
     WinVideoEncode::EncoderWMV encoder(width > 0 ? width : 0, height > 0 ? height : 0, path);
     if (!encoder.isOpen())
@@ -33,18 +34,24 @@ bool exportMp4(const std::vector<std::string>& frames, int width, int height,
                                      (height > 0 ? height : 0) * 4);
     const int count = static_cast<int>(frames.size());
     int written = 0;
-    bool failed = !encoder.isOpen();
+    bool cancelled = false;
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
             loadRecordFrameOfSize("exportMp4", frames[i], width, height);
-        if (!rgba.empty() && encoder.isOpen()) {
+        if (rgba.empty()) {
+            result.loseFrame(frames[i]);
+        } else if (encoder.isOpen()) {
             rgbaToMovieFrame(rgba.data(), width, height, frame.data());
             if (encoder.AddFrame(frame.data()))
                 ++written;
             else
-                failed = true;
+                result.loseFrame(frames[i]);
         }
-        if (winVideoExport::reportFrameProgress(callback, i, count)) return !failed;
+        if (winVideoExport::reportFrameProgress(callback, i, count)) {
+            cancelled = true;
+            break;
+        }
     }
-    return !failed && written > 0;
+    result.outputWritten = encoder.isOpen() && (written > 0 || cancelled);
+    return result;
 }

@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "recording/export_result.h"
 #include "recording/record_callback.h"
 
-// Encodes the width x height frames into an H.264 movie at path (replacing a file there).
-// Frames that do not load or have another size are skipped. False when the movie could not be
-// opened, a frame could not be written or none was; a cancel is not a failure.
-bool exportMp4(const std::vector<std::string>& frames, int width, int height,
-               const std::string& path, winVideoExport::recordCallback* callback);
+// Encodes the width x height frames into an H.264 movie at path (replacing a file there). A
+// frame that does not load, has another size or cannot be written is lost and the others are
+// still encoded; the output counts as written when the movie opened and a frame was written
+// (or the export was cancelled).
+ExportResult exportMp4(const std::vector<std::string>& frames, int width, int height,
+                       const std::string& path, winVideoExport::recordCallback* callback);
 
 // One movie frame from RGBA rows top first: blue, green, red premultiplied by alpha
 // (truncated), alpha, rows bottom first.

@@ -17,10 +17,13 @@ std::string pngSequenceFileName(const std::string& folder, const std::string& pr
     return platform::joinPath(folder, base + number + ".png");
 }
 
-bool exportPngSequence(const std::vector<std::string>& frames, const std::string& folder,
-                       winVideoExport::recordCallback* callback, const std::string& prefix) {
+ExportResult exportPngSequence(const std::vector<std::string>& frames, const std::string& folder,
+                               winVideoExport::recordCallback* callback,
+                               const std::string& prefix) {
+    ExportResult result;
     const int count = static_cast<int>(frames.size());
     int written = 0;
+    bool cancelled = false;
     for (int i = 0; i < count; ++i) {
         int width = 0, height = 0;
         const std::vector<unsigned char> rgba = loadRecordFrame(frames[i], width, height);
@@ -30,13 +33,19 @@ bool exportPngSequence(const std::vector<std::string>& frames, const std::string
                 NMapTools::encodeRgbaPng(width, height, rgba.data(), ptrdiff_t{width} * 4);
             if (png.empty() || !NMapTools::writeBytesReplacing(name, png)) {
                 std::printf("exportPngSequence() - ERROR! Could not write: %s\n", name.c_str());
-                return false;
+                result.loseFrame(frames[i]);
+            } else {
+                ++written;
             }
-            ++written;
         } else {
             printSkippedFrame("exportPngSequence", frames[i]);
+            result.loseFrame(frames[i]);
         }
-        if (winVideoExport::reportFrameProgress(callback, i, count)) return true;
+        if (winVideoExport::reportFrameProgress(callback, i, count)) {
+            cancelled = true;
+            break;
+        }
     }
-    return written > 0;
+    result.outputWritten = written > 0 || cancelled;
+    return result;
 }

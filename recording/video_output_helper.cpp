@@ -13,6 +13,25 @@
 #include "recording/png_sequence_export.h"
 #include "recording/record_frames.h"
 
+namespace {
+
+// Why an export failed: the output's own sentence when it was not written, then the frames it
+// lost.
+std::string failureReason(const ExportResult& result, size_t frameCount,
+                          const std::string& outputNotWritten) {
+    std::string reason;
+    if (!result.outputWritten) reason = outputNotWritten;
+    if (result.lostFrames > 0) {
+        if (!reason.empty()) reason += " ";
+        reason += std::to_string(result.lostFrames) + " of " + std::to_string(frameCount) +
+                  (frameCount == 1 ? " frame" : " frames") +
+                  " could not be written; the first is " + result.firstLostFrame + ".";
+    }
+    return reason;
+}
+
+}  // namespace
+
 void WinVideoRecordHelper::RecordEncodeCallback::setProgress(int value, bool /*done*/) {
     owner->percent = value;
 }
@@ -89,20 +108,31 @@ void WinVideoRecordHelper::encodeFrames() {
                     reason = "The folder " + outputPath + " does not exist.";
                     break;
                 }
-                ok = exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
-                if (!ok) reason = "The images could not be written into " + outputPath + ".";
+                const ExportResult result =
+                    exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
+                ok = result.ok();
+                reason = failureReason(result, recordFrameFiles.size(),
+                                       "The images could not be written into " + outputPath + ".");
                 break;
             }
-            case kFormatMovie:
-                ok = exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
-                               &progressCallback);
-                if (!ok) reason = "The movie " + outputPath + " could not be written.";
+            case kFormatMovie: {
+                const ExportResult result =
+                    exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
+                              &progressCallback);
+                ok = result.ok();
+                reason = failureReason(result, recordFrameFiles.size(),
+                                       "The movie " + outputPath + " could not be written.");
                 break;
-            case kFormatGif:
-                ok = exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
-                               &progressCallback);
-                if (!ok) reason = "The animation " + outputPath + " could not be written.";
+            }
+            case kFormatGif: {
+                const ExportResult result =
+                    exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
+                              &progressCallback);
+                ok = result.ok();
+                reason = failureReason(result, recordFrameFiles.size(),
+                                       "The animation " + outputPath + " could not be written.");
                 break;
+            }
             default:
                 reason = "No output format was chosen.";
                 break;

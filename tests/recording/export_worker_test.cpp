@@ -123,6 +123,22 @@ TEST_F(ExportWorkerTest, ImageSequenceReportsItsLastFrame) {
         EXPECT_TRUE(fs::is_regular_file(folder.file(name))) << name;
 }
 
+TEST_F(ExportWorkerTest, ALostFrameIsReportedAsAFailure) {
+    TempFolder folder;
+    recordFrames(3, 6, 4);
+    fs::remove(recordFrameFiles[1]);
+    helper.formatCode = WinVideoRecordHelper::kFormatPngSequence;
+    helper.outputPath = folder.path();
+    testing::internal::CaptureStdout();
+    helper.startEncoding();
+    ASSERT_TRUE(waitForDone(helper));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(helper.lastExportOk);
+    EXPECT_EQ(helper.lastExportReason,
+              "1 of 3 frames could not be written; the first is " + recordFrameFiles[1] + ".");
+    EXPECT_TRUE(fs::is_regular_file(folder.file("export_00002.png")));
+}
+
 TEST_F(ExportWorkerTest, MovieIsCompleteWhenDoneIsSet) {
     TempFolder folder;
     recordFrames(5, 16, 16);

@@ -314,7 +314,8 @@ TEST(GifExportTest, FileLayoutLoopAndFrames) {
     ASSERT_TRUE(writeTestPng(folder.file("1.png"), 4, 3, clear));
     const std::string path = folder.file("out.gif");
     RecordingCallback callback;
-    EXPECT_TRUE(exportGif({folder.file("0.png"), folder.file("1.png")}, 4, 3, path, &callback));
+    EXPECT_TRUE(
+        exportGif({folder.file("0.png"), folder.file("1.png")}, 4, 3, path, &callback).ok());
     EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {50, true}}));
 
     const Bytes bytes = readBytes(path);
@@ -350,7 +351,7 @@ TEST(GifExportTest, NoisyFrameDecodesToItsPaletteColours) {
     }
     ASSERT_TRUE(writeTestPng(folder.file("noise.png"), width, height, rgba));
     const std::string path = folder.file("noise.gif");
-    EXPECT_TRUE(exportGif({folder.file("noise.png")}, width, height, path, nullptr));
+    EXPECT_TRUE(exportGif({folder.file("noise.png")}, width, height, path, nullptr).ok());
 
     const DecodedGif gif = GifReader(readBytes(path)).read();
     ASSERT_TRUE(gif.valid);
@@ -375,7 +376,7 @@ TEST(GifExportTest, RefusesFramesTooLargeAndSkipsOthers) {
     const std::string big = folder.file("big.gif");
     testing::internal::CaptureStdout();
     RecordingCallback callback;
-    EXPECT_FALSE(exportGif({folder.file("missing.png")}, 65536, 2, big, &callback));
+    EXPECT_FALSE(exportGif({folder.file("missing.png")}, 65536, 2, big, &callback).outputWritten);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportGif() - ERROR! Frame too large: 65536x2\n"
               "exportGif() - WARNING! Skipping frame: " +
@@ -386,7 +387,9 @@ TEST(GifExportTest, RefusesFramesTooLargeAndSkipsOthers) {
     ASSERT_TRUE(writeTestPng(folder.file("small.png"), 2, 2, Bytes(16, 255)));
     const std::string path = folder.file("skip.gif");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(exportGif({folder.file("small.png")}, 4, 4, path, nullptr));
+    const ExportResult skipped = exportGif({folder.file("small.png")}, 4, 4, path, nullptr);
+    EXPECT_FALSE(skipped.outputWritten);
+    EXPECT_EQ(skipped.firstLostFrame, folder.file("small.png"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportGif() - WARNING! Skipping frame: " + folder.file("small.png") + "\n");
     const DecodedGif gif = GifReader(readBytes(path)).read();
@@ -398,6 +401,32 @@ TEST(GifExportTest, FileThatCannotBeOpenedIsAFailure) {
     TempFolder folder;
     ASSERT_TRUE(writeTestPng(folder.file("0.png"), 2, 2, Bytes(16, 255)));
     const std::string path = folder.file("no/such/folder.gif");
-    EXPECT_FALSE(exportGif({folder.file("0.png")}, 2, 2, path, nullptr));
+    EXPECT_FALSE(exportGif({folder.file("0.png")}, 2, 2, path, nullptr).outputWritten);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(GifExportTest, AnUnreadableFrameIsAFailureNamingIt) {
+    TempFolder folder;
+    ASSERT_TRUE(writeTestPng(folder.file("0.png"), 2, 2, Bytes(16, 255)));
+    ASSERT_TRUE(writeTestPng(folder.file("2.png"), 2, 2, Bytes(16, 128)));
+    struct Row {
+        std::vector<std::string> frames;
+        int lostFrames;
+        std::string firstLostFrame;
+    };
+    const Row rows[] = {
+        {{folder.file("0.png"), folder.file("2.png")}, 0, ""},
+        {{folder.file("0.png"), folder.file("1.png"), folder.file("2.png")},
+         1,
+         folder.file("1.png")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frames.size());
+        testing::internal::CaptureStdout();
+        const ExportResult result = exportGif(row.frames, 2, 2, folder.file("out.gif"), nullptr);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result.ok(), row.lostFrames == 0);
+        EXPECT_EQ(result.lostFrames, row.lostFrames);
+        EXPECT_EQ(result.firstLostFrame, row.firstLostFrame);
+    }
 }

@@ -45,7 +45,7 @@ TEST(MovieExportTest, EncodesEveryFrameUpright) {
     const std::string path = folder.file("movie.mp4");
     std::ofstream(path) << "old content";
     RecordingCallback callback;
-    EXPECT_TRUE(exportMp4(frames, 32, 24, path, &callback));
+    EXPECT_TRUE(exportMp4(frames, 32, 24, path, &callback).ok());
     EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{
                                     {0, false}, {25, false}, {50, false}, {75, true}}));
 
@@ -82,28 +82,28 @@ TEST(MovieExportTest, CancelKeepsTheFramesWrittenSoFar) {
     const std::vector<std::string> frames = writeFrames(folder, 5, 16, 16);
     const std::string path = folder.file("cancelled.mp4");
     RecordingCallback callback(2);
-    EXPECT_TRUE(exportMp4(frames, 16, 16, path, &callback));
+    EXPECT_TRUE(exportMp4(frames, 16, 16, path, &callback).ok());
     EXPECT_EQ(callback.reports,
               (std::vector<std::pair<int, bool>>{{0, false}, {20, false}, {0, true}}));
     EXPECT_EQ(decodeMovie(path).frames.size(), 3u);
 }
 
-TEST(MovieExportTest, SkipsFramesOfAnotherSizeOrMissing) {
+TEST(MovieExportTest, FramesOfAnotherSizeOrMissingAreLost) {
     TempFolder folder;
     std::vector<std::string> frames = writeFrames(folder, 2, 16, 16);
     const std::string small = folder.file("small.png");
     writeTestPng(small, 8, 8, redOverBlueRgba(8, 8));
     frames.insert(frames.begin() + 1, small);
     frames.push_back(folder.file("missing.png"));
-    const std::string path = folder.file("skips.mp4");
+    const std::string path = folder.file("lost.mp4");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(exportMp4(frames, 16, 16, path, nullptr));
+    const ExportResult result = exportMp4(frames, 16, 16, path, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportMp4() - WARNING! Skipping frame: " + frames[1] + "\n" +
                   "exportMp4() - WARNING! Skipping frame: " + frames[3] + "\n");
-    const DecodedMovie movie = decodeMovie(path);
-    ASSERT_EQ(movie.frames.size(), 2u);
-    EXPECT_NEAR(movie.frameTimes[1], 1 / 60.0, 1e-4);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.lostFrames, 2);
+    EXPECT_EQ(result.firstLostFrame, frames[1]);
 }
 
 TEST(MovieExportTest, EncoderThatCannotOpenIsReported) {
@@ -115,7 +115,7 @@ TEST(MovieExportTest, EncoderThatCannotOpenIsReported) {
     for (const std::string& path : {missing, directory}) {
         RecordingCallback callback;
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(exportMp4(frames, 16, 16, path, &callback));
+        EXPECT_FALSE(exportMp4(frames, 16, 16, path, &callback).outputWritten);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "exportMp4() - ERROR! Could not open the movie encoder for: " + path + "\n");
         EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {50, true}}));
@@ -127,7 +127,7 @@ TEST(MovieExportTest, NoFrameWrittenIsAFailure) {
     TempFolder folder;
     const std::string path = folder.file("empty.mp4");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(exportMp4({folder.file("missing.png")}, 16, 16, path, nullptr));
+    EXPECT_FALSE(exportMp4({folder.file("missing.png")}, 16, 16, path, nullptr).outputWritten);
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(exportMp4({}, 16, 16, path, nullptr));
+    EXPECT_FALSE(exportMp4({}, 16, 16, path, nullptr).ok());
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
+#include "recording/frame_loader.h"
 #include "recording_test_support.h"
 #include "support/temp_folder.h"
 
@@ -22,28 +24,51 @@ TEST(PngSequenceTest, FileNames) {
         EXPECT_EQ(pngSequenceFileName("/out", c.prefix, c.index), std::string("/out/") + c.name);
 }
 
-TEST(PngSequenceTest, CopiesFramesAndSkipsMissingOnes) {
+TEST(PngSequenceTest, CopiesEveryReadableFrameAndReportsTheLostOnes) {
     TempFolder source;
     TempFolder target;
     std::vector<unsigned char> first = redOverBlueRgba(3, 2);
     first[3] = 128;
-    std::vector<unsigned char> second(3 * 2 * 4, 77);
+    // Noise barely compresses: its stream is longer than the filtered rows.
+    std::vector<unsigned char> noise(600 * 600 * 4);
+    std::mt19937 random(2);
+    for (unsigned char& byte : noise) byte = static_cast<unsigned char>(random());
+    const std::vector<unsigned char> last(3 * 2 * 4, 77);
     ASSERT_TRUE(writeTestPng(source.file("a.png"), 3, 2, first));
-    ASSERT_TRUE(writeTestPng(source.file("c.png"), 3, 2, second));
+    ASSERT_TRUE(writeTestPng(source.file("b.png"), 600, 600, noise));
+    ASSERT_TRUE(writeTestPng(source.file("d.png"), 3, 2, last));
     const std::vector<std::string> frames = {source.file("a.png"), source.file("b.png"),
-                                             source.file("c.png")};
+                                             source.file("missing.png"), source.file("d.png"),
+                                             source.file("gone.png")};
     RecordingCallback callback;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(exportPngSequence(frames, target.path(), &callback, "export"));
+    const ExportResult result = exportPngSequence(frames, target.path(), &callback, "export");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "exportPngSequence() - WARNING! Skipping frame: " + frames[1] + "\n");
+              "exportPngSequence() - WARNING! Skipping frame: " + frames[2] + "\n" +
+                  "exportPngSequence() - WARNING! Skipping frame: " + frames[4] + "\n");
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.outputWritten);
+    EXPECT_EQ(result.lostFrames, 2);
+    EXPECT_EQ(result.firstLostFrame, frames[2]);
     EXPECT_EQ(callback.reports,
-              (std::vector<std::pair<int, bool>>{{0, false}, {33, false}, {66, true}}));
+              (std::vector<std::pair<int, bool>>{
+                  {0, false}, {20, false}, {40, false}, {60, false}, {80, true}}));
 
-    int width = 0, height = 0;
-    EXPECT_EQ(readTestPng(target.file("export_00000.png"), width, height), first);
-    EXPECT_FALSE(std::filesystem::exists(target.file("export_00001.png")));
-    EXPECT_EQ(readTestPng(target.file("export_00002.png"), width, height), second);
+    const std::pair<const char*, const std::vector<unsigned char>*> written[] = {
+        {"export_00000.png", &first}, {"export_00001.png", &noise}, {"export_00003.png", &last}};
+    for (const auto& image : written) {
+        int width = 0, height = 0;
+        EXPECT_EQ(loadRecordFrame(target.file(image.first), width, height), *image.second)
+            << image.first;
+    }
+    EXPECT_FALSE(std::filesystem::exists(target.file("export_00002.png")));
+    EXPECT_FALSE(std::filesystem::exists(target.file("export_00004.png")));
+
+    // Every frame readable: success.
+    const ExportResult complete =
+        exportPngSequence({frames[0], frames[1], frames[3]}, target.path(), nullptr, "export");
+    EXPECT_TRUE(complete.ok());
+    EXPECT_EQ(complete.lostFrames, 0);
 }
 
 TEST(PngSequenceTest, CancelStopsAfterTheFrame) {
@@ -56,7 +81,7 @@ TEST(PngSequenceTest, CancelStopsAfterTheFrame) {
         frames.push_back(source.file(name));
     }
     RecordingCallback callback(1);
-    EXPECT_TRUE(exportPngSequence(frames, target.path(), &callback, ""));
+    EXPECT_TRUE(exportPngSequence(frames, target.path(), &callback, "").ok());
     EXPECT_EQ(callback.reports, (std::vector<std::pair<int, bool>>{{0, false}, {0, true}}));
     EXPECT_TRUE(std::filesystem::exists(target.file("Image_00000.png")));
     EXPECT_TRUE(std::filesystem::exists(target.file("Image_00001.png")));
@@ -69,12 +94,15 @@ TEST(PngSequenceTest, NothingWrittenIsAFailure) {
     ASSERT_TRUE(writeTestPng(source.file("0.png"), 2, 2, redOverBlueRgba(2, 2)));
     testing::internal::CaptureStdout();
     // Only missing frames; a folder that does not exist.
-    EXPECT_FALSE(exportPngSequence({source.file("missing.png")}, target.path(), nullptr, ""));
+    EXPECT_FALSE(
+        exportPngSequence({source.file("missing.png")}, target.path(), nullptr, "").outputWritten);
     const std::string gone = target.file("gone");
-    EXPECT_FALSE(exportPngSequence({source.file("0.png")}, gone, nullptr, ""));
+    const ExportResult unwritable = exportPngSequence({source.file("0.png")}, gone, nullptr, "");
+    EXPECT_FALSE(unwritable.outputWritten);
+    EXPECT_EQ(unwritable.firstLostFrame, source.file("0.png"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportPngSequence() - WARNING! Skipping frame: " + source.file("missing.png") +
                   "\n" + "exportPngSequence() - ERROR! Could not write: " +
                   pngSequenceFileName(gone, "", 0) + "\n");
-    EXPECT_FALSE(exportPngSequence({}, target.path(), nullptr, ""));
+    EXPECT_FALSE(exportPngSequence({}, target.path(), nullptr, "").ok());
 }
