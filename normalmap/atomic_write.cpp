@@ -84,6 +84,20 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
+// Renames a finished temporary over the path; the rename itself reaches the disk with the
+// folder, the file is complete either way.
+bool renameIntoPlace(const std::string& temporary, const std::string& path) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    std::string folder, name;
+    splitPath(path, folder, name);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool writeStreamReplacing(const std::string& path,
@@ -108,18 +122,9 @@ bool writeStreamReplacing(const std::string& path,
     ok = !failsForTests() && ok;
     ok = ok && synced(fd);
     ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.data(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.data());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder; the file is complete either way.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    ok = ok && renameIntoPlace(temporary.data(), path);
+    if (!ok) ::unlink(temporary.data());
+    return ok;
 }
 
 bool writeBytesReplacing(const std::string& path, const char* data, size_t size) {
@@ -129,6 +134,46 @@ bool writeBytesReplacing(const std::string& path, const char* data, size_t size)
 
 bool writeBytesReplacing(const std::string& path, const std::string& bytes) {
     return writeBytesReplacing(path, bytes.data(), bytes.size());
+}
+
+ReplacementFile::ReplacementFile(const std::string& path) : path_(path) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    struct stat info;
+    if (name.empty() || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return;
+    std::string pattern = (folder == "/" ? "" : folder) + "/.vlm-XXXXXX";
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    fd_ = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd_ < 0) return;
+    // A disk that keeps no permissions refuses this; the file is just as complete.
+    (void)fchmod(fd_, modeFor(path));
+    temporary_ = temporary.data();
+}
+
+ReplacementFile::~ReplacementFile() {
+    discard();
+}
+
+bool ReplacementFile::putInPlace() {
+    if (temporary_.empty()) return false;
+    // The writers wrote through descriptors of their own; syncing this one flushes the file.
+    bool ok = !failsForTests() && synced(fd_);
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    ok = ok && renameIntoPlace(temporary_, path_);
+    if (ok)
+        temporary_.clear();
+    else
+        discard();
+    return ok;
+}
+
+void ReplacementFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 void failFileWrite(int nth) {

@@ -21,6 +21,31 @@ bool writeStreamReplacing(const std::string& path,
 bool writeBytesReplacing(const std::string& path, const char* data, size_t size);
 bool writeBytesReplacing(const std::string& path, const std::string& bytes);
 
+// A file that replaces path only once it is complete: an empty temporary under a short hidden
+// name in the path's folder, with the permissions of the file it replaces (or those of a new
+// file), which the caller writes by its name and closes. putInPlace flushes it to the disk and
+// renames it over the path; when that fails, or when the object goes before it, the temporary
+// is removed and the earlier file stays byte for byte.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::string& path);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // False when the temporary could not be made, or the path is a folder.
+    bool isOpen() const { return !temporary_.empty(); }
+    // The temporary's name; empty once it is in place or discarded.
+    const std::string& temporaryPath() const { return temporary_; }
+    bool putInPlace();
+    void discard();
+
+private:
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+};
+
 // For tests: the nth file write from now (1 the next one) fails as a full disk would, keeping
 // the file as it was; 0 makes none fail.
 void failFileWrite(int nth);

@@ -1,27 +1,27 @@
 #include "recording/gif_export.h"
 
 #include <cstdio>
+#include <optional>
 
-#include "platform/private_folder.h"
+#include "normalmap/atomic_write.h"
 #include "recording/frame_loader.h"
 #include "recording/gif_writer.h"
 
 ExportResult exportGif(const std::vector<std::string>& frames, int width, int height,
                        const std::string& path, winVideoExport::recordCallback* callback) {
     ExportResult result;
-    platform::removeFile(path);
+    std::optional<NMapTools::ReplacementFile> replacement;
     gifWriter writer;
     if (width > 65535 || height > 65535) {
         std::printf("exportGif() - ERROR! Frame too large: %dx%d\n", width, height);
-    } else if (width > 0 && height > 0) {
-        writer.file.reset(std::fopen(path.c_str(), "wb"));
+    } else if (width > 0 && height > 0 && replacement.emplace(path).isOpen()) {
+        writer.file.reset(std::fopen(replacement->temporaryPath().c_str(), "wb"));
         if (writer.file) {
             writer.frame.resize(static_cast<size_t>(width) * height * 4);
             gifWriteHeader(writer.file.get(), width, height);
         }
     }
 
-    const bool opened = writer.file != nullptr;
     const int count = static_cast<int>(frames.size());
     int written = 0;
     bool cancelled = false;
@@ -44,6 +44,8 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
         const bool streamOk = !std::ferror(writer.file.get());
         closed = std::fclose(writer.file.release()) == 0 && streamOk;
     }
-    result.outputWritten = opened && closed && (written > 0 || cancelled);
+    // Only a complete animation replaces the earlier file; the replacement drops any other.
+    if (closed && result.lostFrames == 0 && (written > 0 || cancelled))
+        result.outputWritten = replacement->putInPlace();
     return result;
 }

@@ -7,17 +7,33 @@
 namespace WinVideoEncode {
 
 EncoderWMV::EncoderWMV(std::uint32_t width, std::uint32_t height, const std::string& path)
-    : width(width), height(height), outputPath(path) {
+    : width(width), height(height), outputPath(path), replacement(path) {
     initResult = initSinkWriter();
 }
 
 EncoderWMV::~EncoderWMV() = default;
 
 bool EncoderWMV::initSinkWriter() {
+    if (!replacement.isOpen()) return false;
+    // The muxer is chosen by name, so the temporary needs no extension.
     writer = std::make_unique<platform::video::MovieWriter>(
-        outputPath, static_cast<int>(width), static_cast<int>(height), static_cast<int>(kFrameRate),
-        static_cast<std::int64_t>(kBitRate));
+        replacement.temporaryPath(), static_cast<int>(width), static_cast<int>(height),
+        static_cast<int>(kFrameRate), static_cast<std::int64_t>(kBitRate));
     return writer->isOpen();
+}
+
+bool EncoderWMV::finish() {
+    const bool finished = initResult && writer->finish();
+    initResult = false;
+    if (finished) return replacement.putInPlace();
+    replacement.discard();
+    return false;
+}
+
+void EncoderWMV::discard() {
+    if (writer) writer->finish();
+    initResult = false;
+    replacement.discard();
 }
 
 bool EncoderWMV::AddFrame(const unsigned char* frame) {

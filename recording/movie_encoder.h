@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "normalmap/atomic_write.h"
+
 namespace platform {
 namespace video {
 class MovieWriter;
@@ -13,8 +15,9 @@ class MovieWriter;
 namespace WinVideoEncode {
 
 // The movie being written: H.264 at 60 frames per second and 7,200,000 bit/s. Frames are
-// width x height pixels blue, green, red, alpha, rows bottom first. Destruction finalises the
-// file.
+// width x height pixels blue, green, red, alpha, rows bottom first. The movie is encoded into a
+// temporary file beside the path and replaces the file there only when finish() completes it;
+// a movie destroyed unfinished is dropped and the earlier file stays.
 class EncoderWMV {
 public:
     EncoderWMV(std::uint32_t width, std::uint32_t height, const std::string& path);
@@ -25,6 +28,11 @@ public:
     // Writes one frame; false when it was not written (or the encoder did not open).
     bool AddFrame(const unsigned char* frame);
     bool isOpen() const { return initResult; }
+    // Finalises the movie and puts it in place of the file at the path; false when the encoder
+    // did not open or the movie could not be completed, the earlier file then stays as it was.
+    bool finish();
+    // Drops the movie; the earlier file stays as it was.
+    void discard();
     std::int64_t runningTime() const { return runningTimeValue; }
 
     static constexpr std::uint32_t kFrameRate = 60;
@@ -39,6 +47,8 @@ private:
     std::uint32_t height;
     std::string outputPath;
     bool initResult = false;
+    NMapTools::ReplacementFile replacement;
+    // Destroyed before the replacement, which then drops a movie not put in place.
     std::unique_ptr<platform::video::MovieWriter> writer;
     std::int64_t runningTimeValue = 0;
 };

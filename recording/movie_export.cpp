@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/private_folder.h"
 #include "recording/frame_loader.h"
 #include "recording/movie_encoder.h"
 
@@ -24,7 +23,6 @@ void rgbaToMovieFrame(const unsigned char* rgba, int width, int height, unsigned
 ExportResult exportMp4(const std::vector<std::string>& frames, int width, int height,
                        const std::string& path, winVideoExport::recordCallback* callback) {
     ExportResult result;
-    platform::removeFile(path);
     WinVideoEncode::EncoderWMV encoder(width > 0 ? width : 0, height > 0 ? height : 0, path);
     if (!encoder.isOpen())
         std::printf("exportMp4() - ERROR! Could not open the movie encoder for: %s\n",
@@ -52,6 +50,10 @@ ExportResult exportMp4(const std::vector<std::string>& frames, int width, int he
             break;
         }
     }
-    result.outputWritten = encoder.isOpen() && (written > 0 || cancelled);
+    // Only a complete movie replaces the earlier file; a cancelled one holds the frames so far.
+    if (encoder.isOpen() && result.lostFrames == 0 && (written > 0 || cancelled))
+        result.outputWritten = encoder.finish();
+    else
+        encoder.discard();
     return result;
 }

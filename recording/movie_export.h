@@ -6,10 +6,10 @@
 #include "recording/export_result.h"
 #include "recording/record_callback.h"
 
-// Encodes the width x height frames into an H.264 movie at path (replacing a file there). A
-// frame that does not load, has another size or cannot be written is lost and the others are
-// still encoded; the output counts as written when the movie opened and a frame was written
-// (or the export was cancelled).
+// Encodes the width x height frames into an H.264 movie at path. A frame that does not load, has
+// another size or cannot be written is lost and the others are still encoded. Only a complete
+// movie, every frame written (or those up to a cancel), replaces the file at path; otherwise
+// the earlier file stays as it was and the output counts as not written.
 ExportResult exportMp4(const std::vector<std::string>& frames, int width, int height,
                        const std::string& path, winVideoExport::recordCallback* callback);
 

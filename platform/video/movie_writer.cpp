@@ -62,7 +62,7 @@ struct MovieWriter::State {
     bool openEncoder(int framesPerSecond, std::int64_t bitRate);
     bool openFile();
     bool encode(AVFrame* input);
-    void finish();
+    bool finish();
 };
 
 bool MovieWriter::State::openEncoder(int framesPerSecond, std::int64_t bitRate) {
@@ -148,16 +148,19 @@ bool MovieWriter::State::encode(AVFrame* input) {
     }
 }
 
-void MovieWriter::State::finish() {
+bool MovieWriter::State::finish() {
+    bool ok = headerWritten;
     if (headerWritten) {
-        encode(nullptr);
-        av_write_trailer(format.get());
+        ok = encode(nullptr) && ok;
+        ok = av_write_trailer(format.get()) == 0 && ok;
     }
-    if (format && format->pb) avio_closep(&format->pb);
+    // Closing flushes the last buffered bytes, so its result counts too.
+    if (format && format->pb) ok = avio_closep(&format->pb) == 0 && ok;
     // A file whose header was never written holds no movie.
     if (fileOpened && !headerWritten) unlink(path.c_str());
     fileOpened = false;
     headerWritten = false;
+    return ok;
 }
 
 MovieWriter::MovieWriter(const std::string& path, int width, int height, int framesPerSecond,
@@ -171,6 +174,10 @@ MovieWriter::MovieWriter(const std::string& path, int width, int height, int fra
 
 MovieWriter::~MovieWriter() {
     state->finish();
+}
+
+bool MovieWriter::finish() {
+    return state->finish();
 }
 
 bool MovieWriter::isOpen() const {

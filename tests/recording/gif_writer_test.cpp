@@ -392,9 +392,7 @@ TEST(GifExportTest, RefusesFramesTooLargeAndSkipsOthers) {
     EXPECT_EQ(skipped.firstLostFrame, folder.file("small.png"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportGif() - WARNING! Skipping frame: " + folder.file("small.png") + "\n");
-    const DecodedGif gif = GifReader(readBytes(path)).read();
-    EXPECT_TRUE(gif.valid);
-    EXPECT_TRUE(gif.images.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(GifExportTest, FileThatCannotBeOpenedIsAFailure) {

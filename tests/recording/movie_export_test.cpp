@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "movie_reader.h"
+#include "normalmap/atomic_write.h"
+#include "recording/gif_export.h"
 #include "recording_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -81,6 +86,7 @@ TEST(MovieExportTest, CancelKeepsTheFramesWrittenSoFar) {
     TempFolder folder;
     const std::vector<std::string> frames = writeFrames(folder, 5, 16, 16);
     const std::string path = folder.file("cancelled.mp4");
+    std::ofstream(path) << "old content";
     RecordingCallback callback(2);
     EXPECT_TRUE(exportMp4(frames, 16, 16, path, &callback).ok());
     EXPECT_EQ(callback.reports,
@@ -104,6 +110,7 @@ TEST(MovieExportTest, FramesOfAnotherSizeOrMissingAreLost) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.lostFrames, 2);
     EXPECT_EQ(result.firstLostFrame, frames[1]);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(MovieExportTest, EncoderThatCannotOpenIsReported) {
@@ -130,4 +137,80 @@ TEST(MovieExportTest, NoFrameWrittenIsAFailure) {
     EXPECT_FALSE(exportMp4({folder.file("missing.png")}, 16, 16, path, nullptr).outputWritten);
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(exportMp4({}, 16, 16, path, nullptr).ok());
+}
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(ExportReplacementTest, OnlyACompleteFileReplacesTheEarlierOne) {
+    enum class Failure { none, unreadableFrame, fullDisk, placingFails };
+    using Exporter = ExportResult (*)(const std::vector<std::string>&, int, int, const std::string&,
+                                      winVideoExport::recordCallback*);
+    struct Row {
+        const char* name;
+        Exporter exporter;
+        Failure failure;
+    };
+    const Row rows[] = {
+        {"movie", exportMp4, Failure::none},
+        {"movie, a frame unreadable", exportMp4, Failure::unreadableFrame},
+        {"movie, the disk full", exportMp4, Failure::fullDisk},
+        {"movie, putting it in place fails", exportMp4, Failure::placingFails},
+        {"animation", exportGif, Failure::none},
+        {"animation, a frame unreadable", exportGif, Failure::unreadableFrame},
+        {"animation, the disk full", exportGif, Failure::fullDisk},
+        {"animation, putting it in place fails", exportGif, Failure::placingFails},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder frameFolder;
+        std::vector<std::string> frames = writeFrames(frameFolder, 3, 16, 16);
+        if (row.failure == Failure::unreadableFrame) frames[1] = frameFolder.file("missing.png");
+        TempFolder folder;
+        const std::string path = folder.file("out");
+        const std::string earlier(3000, 'e');
+        std::ofstream(path, std::ios::binary) << earlier;
+        std::filesystem::permissions(path, std::filesystem::perms(0640));
+
+        testing::internal::CaptureStdout();
+        ExportResult result;
+        bool limited = true;
+        if (row.failure == Failure::fullDisk) {
+            // Room for the first bytes only.
+            const FileSizeLimit full(100);
+            limited = full.active();
+            result = row.exporter(frames, 16, 16, path, nullptr);
+        } else {
+            if (row.failure == Failure::placingFails) NMapTools::failFileWrite(1);
+            result = row.exporter(frames, 16, 16, path, nullptr);
+            NMapTools::failFileWrite(0);
+        }
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(limited);
+
+        EXPECT_EQ(result.ok(), row.failure == Failure::none);
+        EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+        const std::string bytes = fileBytes(path);
+        if (row.failure != Failure::none)
+            EXPECT_EQ(bytes, earlier);
+        else if (row.exporter == exportMp4)
+            EXPECT_EQ(decodeMovie(path).frames.size(), 3u);
+        else
+            EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    }
 }

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "movie_reader.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -42,6 +44,8 @@ void writeMovie(const std::string& path, int width, int height, int frames) {
     ASSERT_TRUE(writer.isOpen());
     const std::vector<unsigned char> frame = redOverBlue(width, height);
     for (int k = 0; k < frames; ++k) ASSERT_TRUE(writer.writeFrame(frame.data(), k));
+    EXPECT_TRUE(writer.finish());
+    EXPECT_FALSE(writer.writeFrame(frame.data(), frames));
 }
 
 }  // namespace
@@ -120,4 +124,23 @@ TEST(MovieWriterTest, ProtocolLikePathIsAPlainFile) {
     EXPECT_TRUE(std::filesystem::is_regular_file(name));
     EXPECT_EQ(decodeMovie(std::filesystem::absolute(name).string()).frames.size(), 2u);
     std::filesystem::remove(name);
+}
+
+TEST(MovieWriterTest, FinishReportsAFileThatCouldNotBeCompleted) {
+    TempFolder folder;
+    MovieWriter writer(folder.file("full.mp4"), 128, 128, 60, 7200000);
+    ASSERT_TRUE(writer.isOpen());
+    std::vector<unsigned char> frame(128 * 128 * 4);
+    std::mt19937 random(5);
+    for (unsigned char& byte : frame) byte = static_cast<unsigned char>(random());
+    // The header is on the disk; the frames and the trailer find it full.
+    bool limited = false, finished = false;
+    {
+        const FileSizeLimit full(100);
+        limited = full.active();
+        for (int k = 0; k < 8; ++k) writer.writeFrame(frame.data(), k);
+        finished = writer.finish();
+    }
+    ASSERT_TRUE(limited);
+    EXPECT_FALSE(finished);
 }
