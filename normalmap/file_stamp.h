@@ -16,3 +16,7 @@ struct fileStamp {
     bool operator!=(const fileStamp& other) const { return !(*this == other); }
 };
 fileStamp readFileStamp(const std::string& path);
+
+// For tests: while set, every existing file reads with the same size, time and inode, as on a
+// disk with coarse times that hands a freed inode back.
+void sameFileStampsForTests(bool same);
