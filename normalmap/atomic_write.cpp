@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "normalmap/write_count.h"
+
 namespace NMapTools {
 
 namespace {
@@ -84,6 +86,22 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
+// Renames the finished temporary over the path and flushes the folder; false when the rename
+// failed.
+bool renameIntoPlace(const std::string& temporary, const std::string& path) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    countWrite(path);
+    // The rename itself reaches the disk with the folder; the file is complete either way.
+    std::string folder, name;
+    splitPath(path, folder, name);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool writeStreamReplacing(const std::string& path,
@@ -108,18 +126,9 @@ bool writeStreamReplacing(const std::string& path,
     ok = !failsForTests() && ok;
     ok = ok && synced(fd);
     ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.data(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.data());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder; the file is complete either way.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    ok = ok && renameIntoPlace(temporary.data(), path);
+    if (!ok) ::unlink(temporary.data());
+    return ok;
 }
 
 bool writeBytesReplacing(const std::string& path, const char* data, size_t size) {
