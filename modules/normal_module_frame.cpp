@@ -88,8 +88,8 @@ void SXNormalModule::loadProjectTextures() {
         textureObject*& texture = *members[i];
         if (textureFromKeptImage(i, paths[i], texture)) continue;
         const fileStamp stamp = readFileStamp(paths[i]);
-        // Every engine write renames a new file into place, so an unchanged stamp means the
-        // same pixels.
+        // The program's own writes move the stamp's write count, so an unchanged stamp means
+        // the same pixels.
         if (texture && stamp.exists && stamp == textureStamps[i]) continue;
         delete texture;
         texture = nullptr;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "normalmap/write_count.h"
+
 namespace NMapTools {
 
 namespace {
@@ -84,10 +86,12 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
-// Renames a finished temporary over the path; the rename itself reaches the disk with the
-// folder, the file is complete either way.
+// Renames the finished temporary over the path and flushes the folder; false when the rename
+// failed.
 bool renameIntoPlace(const std::string& temporary, const std::string& path) {
     if (std::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    countWrite(path);
+    // The rename itself reaches the disk with the folder; the file is complete either way.
     std::string folder, name;
     splitPath(path, folder, name);
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

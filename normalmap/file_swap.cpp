@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "normalmap/write_count.h"
+
 namespace fs = std::filesystem;
 
 namespace NMapTools {
@@ -16,6 +18,7 @@ namespace {
 bool moveFile(const std::string& from, const std::string& to) {
     std::error_code error;
     fs::rename(fs::u8path(from), fs::u8path(to), error);
+    if (!error) countMove(from, to);
     return !error;
 }
 

@@ -107,7 +107,8 @@ public:
     void undo(const std::string& folder);
     void redo(const std::string& folder);
     // Rewrites "normal.png", "specular.png" and "ambient.png" after a restore; false when a
-    // file could not be written. Without a stored ambient file "ambient.png" is left alone.
+    // file could not be written. Without a stored ambient file "ambient.png" is left alone;
+    // the ambient image kept from a generation is dropped either way.
     bool refreshAfterRestore(const std::string& folder, const std::vector<char>& ambientBytes,
                              bool ambientPresent = true);
     // Forgets everything tied to the open project: both histories and the reference normals.

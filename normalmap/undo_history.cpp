@@ -137,6 +137,8 @@ bool nmapManager::refreshAfterRestore(const std::string& folder,
                                       const std::vector<char>& ambientBytes, bool ambientPresent) {
     bool written = saveNormalPng(folder);
     written = saveSpecularPng(folder) && written;
+    // The ambient file is put back from its bytes, with no image to keep.
+    kept_.drop(keptAmbient);
     if (ambientPresent)
         written = writeBytesReplacing(ambientPngPath(folder),
                                       std::string(ambientBytes.begin(), ambientBytes.end())) &&

@@ -73,6 +73,8 @@ bool TextBox::focusEvent(bool focused) {
             if (mBoxValidator && !mBoxValidator(this, mValue)) mValue = backup;
             mValidFormat = true;
             mTextOffset = 0.0f;
+            mMouseDownPos = Vector2i(-1, -1);
+            mMouseDragPos = Vector2i(-1, -1);
             mCaret = -1;
             mAnchor = -1;
             mCommitted = true;
@@ -227,7 +229,14 @@ bool TextBox::handleTab() {
 bool TextBox::mouseButtonEvent(const Vector2i& p, int button, bool down, int modifiers) {
     Widget::mouseButtonEvent(p, button, down, modifiers);
     if (!mEditable || !mFocused) return false;
-    if (down) {
+    if (down && mCaretToEndOnClick) {
+        // The focusing click is applied at once: a click released before the next frame would
+        // otherwise never reach the draw.
+        mCaretToEndOnClick = false;
+        if (modifiers == ModifierShift && mAnchor == -1) mAnchor = mCaret;
+        mCaret = static_cast<int>(mEditText.size());
+        if (mCaret == mAnchor) mAnchor = -1;
+    } else if (down) {
         mMouseDownPos = p + Vector2i(5, 5);
         mMouseDownModifier = modifiers;
     } else {
@@ -375,10 +384,6 @@ void TextBox::draw(NVGcontext* ctx) {
     if (isSet(mMouseDownPos)) {
         if (mMouseDownModifier == ModifierShift && mAnchor == -1) mAnchor = mCaret;
         mCaret = cursorIndexAt(mMouseDownPos.x(), bounds[2], glyphs.data(), count);
-        if (mCaretToEndOnClick) {
-            mCaretToEndOnClick = false;
-            mCaret = static_cast<int>(mEditText.size());
-        }
         mMouseDownPos = Vector2i(-1, -1);
     } else if (isSet(mMouseDragPos)) {
         if (mAnchor == -1) mAnchor = mCaret;

@@ -655,9 +655,37 @@ TEST_F(CommandsTest, AnEditsFrameShowsTheFilesDecodingOnlyThoseItDidNotWrite) {
          },
          {"ambient.png", "normal.png", "specular.png", "ambient.png"},
          {"ambient.png"}},
+        {"ambient occlusion, another setting",
+         [&] {
+             module->maxOcclusionBox->setValue("0.7");
+             module->generateAmbientOcclusion();
+         },
+         {"ambient.png"}},
+        // Neither the image shown nor the one kept from the last generation is the file's.
+        {"ambient occlusion, then two undos before one frame",
+         [&] {
+             module->maxOcclusionBox->setValue("0.3");
+             module->generateAmbientOcclusion();
+             nmapManagerInstance.undo(folder);
+             nmapManagerInstance.undo(folder);
+             module->texturesDirty = true;
+         },
+         {"ambient.png", "normal.png", "specular.png", "ambient.png", "normal.png", "specular.png",
+          "ambient.png"},
+         {"ambient.png"}},
         {"generate", [&] { module->generateNormalMap(); }, {"normal.png"}},
         {"transparent normals", [&] { module->toggleTransparentNormals(true); }, {"normal.png"}},
     };
+    // Every write keeps the stamp as it was, as a disk with coarse times may.
+    struct sameStamps {
+        sameStamps() { sameFileStampsForTests(true); }
+        ~sameStamps() { sameFileStampsForTests(false); }
+    } same;
+    // The textures took their stamps before; the first frame from now reads every file again.
+    module->texturesDirty = true;
+    testing::internal::CaptureStdout();
+    module->update(kWidth, kHeight);
+    testing::internal::GetCapturedStdout();
     const char* names[4] = {"normal.png", "texture.png", "ambient.png", "specular.png"};
     textureObject* const* textures[4] = {&module->normalTexture, &module->spriteTexture,
                                          &module->ambientTexture, &module->specularTexture};

@@ -401,13 +401,60 @@ TEST_F(TextBoxTest, ClicksPlaceTheCaretFiveToTheRightOfThePointer) {
     EXPECT_EQ(box->mouseDragPos(), Vector2i(-1, -1));
 }
 
-TEST_F(TextBoxTest, TheFocusingClickUsesTheEditedTextsLength) {
-    move(20, 15);
+TEST_F(TextBoxTest, TheFocusingClickSelectsToTheEndWithNoFrameBetween) {
+    // A quick click: press and release before the next frame is drawn.
+    struct Case {
+        std::string value;
+        std::vector<int> keys;
+        std::string typed;
+        std::string committed;
+    };
+    const Case cases[] = {
+        {"5", {KeyBackspace}, "40", "40"},
+        {"50", {}, "9", "9"},
+        {"50", {KeyEnd}, "7", "507"},
+        {"", {}, "3", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value + " then " + c.typed);
+        box->setValue(c.value);
+        move(20, 15);
+        screen->mouseButtonCallbackEvent(0, ActionPress, 0);
+        screen->mouseButtonCallbackEvent(0, ActionRelease, 0);
+        ASSERT_TRUE(box->focused());
+        EXPECT_EQ(box->caret(), static_cast<int>(c.value.size()));
+        EXPECT_EQ(box->anchor(), c.value.empty() ? -1 : 0);
+        EXPECT_FALSE(box->caretToEndOnClick());
+        EXPECT_EQ(box->mouseDownPos(), Vector2i(-1, -1));
+        for (int code : c.keys) key(code);
+        type(c.typed);
+        frame();
+        key(KeyEnter);
+        EXPECT_EQ(box->value(), c.committed);
+    }
+}
+
+TEST_F(TextBoxTest, ALaterPressIsAppliedByTheDrawAndDroppedWithTheFocus) {
+    box->setValue("1234");
+    focusBox();
+    key(KeyEnd);
+    move(47, 15);
     screen->mouseButtonCallbackEvent(0, ActionPress, 0);
-    type("9");  // before the press is applied
-    EXPECT_EQ(box->editText(), "950");
+    EXPECT_EQ(box->caret(), 4);  // pending until the frame
     frame();
-    EXPECT_EQ(box->caret(), 3);
+    EXPECT_EQ(box->caret(), 1);
+    screen->mouseButtonCallbackEvent(0, ActionRelease, 0);
+
+    // A press still pending when Enter ends the edit is not applied once the box is focused
+    // again without a click.
+    screen->mouseButtonCallbackEvent(0, ActionPress, 0);
+    key(KeyEnter);
+    ASSERT_TRUE(box->committed());
+    EXPECT_EQ(box->mouseDownPos(), Vector2i(-1, -1));
+    box->focusEvent(true);
+    frame();
+    EXPECT_EQ(box->caret(), 0);
+    EXPECT_TRUE(box->caretToEndOnClick());
 }
 
 TEST_F(TextBoxTest, TheCaretIsDrawnAtTheGlyphOrTheTextsEnd) {
