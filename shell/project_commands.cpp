@@ -89,8 +89,8 @@ wxString inTheWayDetail(const std::string& folder, const std::vector<std::string
     wxString detail;
     for (const std::string& name : names) {
         std::error_code error;
-        const bool isFolder = std::filesystem::is_directory(
-            std::filesystem::symlink_status(std::filesystem::u8path(folder) / name, error));
+        const bool isFolder = std::filesystem::is_directory(std::filesystem::symlink_status(
+            std::filesystem::u8path(folder) / std::filesystem::u8path(name), error));
         if (!detail.empty()) detail += "\n";
         detail += wxString::FromUTF8(name) + (isFolder ? " (a folder)" : " (not a file)");
     }
