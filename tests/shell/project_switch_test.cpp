@@ -322,7 +322,7 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
                                    : row.target == Target::OpenProject
                                        ? work.file("open" + std::to_string(i) + ".NormProj")
                                        : work.file("target" + std::to_string(i) + ".NormProj");
-        // Made under a short name: creation could not make a longer one before.
+        // Made elsewhere, then moved or linked into place.
         const std::string made = row.target == Target::LinkElsewhere
                                      ? elsewhere.path + "/linked.NormProj"
                                      : work.file("made" + std::to_string(i) + ".NormProj");
