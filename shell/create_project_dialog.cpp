@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "normalmap/file_swap.h"
 #include "shell/project_messages.h"
 #include "shell/shell_port.h"
 #include "shell/window_fit.h"
@@ -29,13 +30,16 @@ wxBoxSizer* buttonRow(wxWindow* parent, const wxString& label, wxStaticText*& te
     return row;
 }
 
-// A folder creation would replace files in; an empty one loses nothing.
+// A folder creation would replace files in; an empty one loses nothing, and the program's own
+// folders left by an earlier creation are not the artist's.
 bool holdsFiles(const wxString& folder) {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::u8path(folder.utf8_string());
-    return std::filesystem::is_directory(path, error) &&
-           std::filesystem::directory_iterator(path, error) !=
-               std::filesystem::directory_iterator();
+    if (!std::filesystem::is_directory(path, error)) return false;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(path, error))
+        if (!NMapTools::isSwapFolder(entry.path().u8string())) return true;
+    return false;
 }
 
 }  // namespace

@@ -84,10 +84,29 @@ bool writeNewProject(const std::string& folder, const std::string& image, const 
            engine.saveRefNormalData(folder) && engine.saveSpecularData(folder);
 }
 
-// Removes a folder made for building a project, with whatever is left in it.
-void removeBuildFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::u8path(folder), error);
+// The names in the way of a creation, one a line, each saying what it is.
+wxString inTheWayDetail(const std::string& folder, const std::vector<std::string>& names) {
+    wxString detail;
+    for (const std::string& name : names) {
+        std::error_code error;
+        const bool isFolder = std::filesystem::is_directory(std::filesystem::symlink_status(
+            std::filesystem::u8path(folder) / std::filesystem::u8path(name), error));
+        if (!detail.empty()) detail += "\n";
+        detail += wxString::FromUTF8(name) + (isFolder ? " (a folder)" : " (not a file)");
+    }
+    return detail;
+}
+
+// Takes a failed creation back, saying so, and naming the folder of any earlier files that
+// could not be moved back.
+bool abandonCreation(NMapTools::FileSwap& swap, ProjectMessage message) {
+    swap.restore();
+    if (swap.keptAside().empty())
+        showProjectMessage(message);
+    else
+        showProjectMessage(ProjectMessage::CreateFailedFilesKept, nullptr,
+                           wxString::FromUTF8(swap.keptAside()));
+    return false;
 }
 
 // Copies one project file into the export folder; false when the copy failed.
@@ -150,31 +169,27 @@ bool MainWindow::createProjectFromImage(const std::string& folder, const std::st
         showProjectMessage(ProjectMessage::CreateFailed);
         return false;
     }
-    // Built beside the target, then swapped in: a creation that fails half-way, or a project
+    // Built inside the target, then swapped in: a creation that fails half-way, or a project
     // that then does not load, leaves the folder (and the open project) as they were.
-    const std::string building = NMapTools::makeSiblingFolder(folder, "new");
     NMapTools::FileSwap swap(folder);
+    const std::vector<std::string> names = projectDocumentNames(folder);
+    const std::vector<std::string> blocked = swap.inTheWay(names);
+    if (!blocked.empty()) {
+        showProjectMessage(ProjectMessage::CreateBlocked, nullptr, inTheWayDetail(folder, blocked));
+        return false;
+    }
     bool created = false;
     {
         wxBusyCursor busy;
+        const std::string building = swap.makeBuildFolder();
         created = !building.empty() && writeNewProject(building, image, sprite) &&
-                  swap.moveIn(building, projectDocumentNames(folder));
+                  swap.moveIn(names) == NMapTools::FileSwap::Result::moved;
     }
-    if (!created) {
-        swap.restore();
-        if (!building.empty()) removeBuildFolder(building);
-        showProjectMessage(ProjectMessage::CreateFailed);
-        return false;
-    }
+    if (!created) return abandonCreation(swap, ProjectMessage::CreateFailed);
     if (creationLoadTestHook) creationLoadTestHook(folder);
-    if (!loadProject(folder)) {
-        swap.restore();
-        removeBuildFolder(building);
-        showProjectMessage(ProjectMessage::CreatedProjectUnreadable);
-        return false;
-    }
+    if (!loadProject(folder))
+        return abandonCreation(swap, ProjectMessage::CreatedProjectUnreadable);
     swap.commit();
-    removeBuildFolder(building);
     return true;
 }
 

@@ -17,6 +17,14 @@ const ProjectMessageText& projectMessageText(ProjectMessage message) {
         {"Create Failed", "The project could not be written to the chosen folder.",
          wxOK | wxICON_ERROR},
         {"Create Failed", "The new project could not be opened.", wxOK | wxICON_ERROR},
+        {"Create Failed",
+         "The project could not be written to the chosen folder. These are in the way of its "
+         "files:",
+         wxOK | wxICON_ERROR},
+        {"Create Failed",
+         "The project could not be created, and some of the folder's earlier files could not be "
+         "moved back. They are kept in this folder:",
+         wxOK | wxICON_ERROR},
         {"Save Failed", "The project's data files could not be written.", wxOK | wxICON_ERROR},
         {"Save Failed", "The project's data files could not be written. Quit without saving?",
          wxYES_NO | wxICON_ERROR},

@@ -12,6 +12,9 @@ enum class ProjectMessage {
     ImageTooLarge,
     CreateFailed,
     CreatedProjectUnreadable,
+    // The detail lines name what is in the way, or the folder the previous files are kept in.
+    CreateBlocked,
+    CreateFailedFilesKept,
     SaveFailed,
     QuitWithoutSaving,
     ExportIncomplete,

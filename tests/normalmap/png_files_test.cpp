@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine_fixtures.h"
@@ -368,59 +371,141 @@ TEST(PngReads, PremultiplyEveryColourByEveryAlphaAsBefore) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Every entry under the folder by its relative path: a file's bytes, a link's target, "/" for a
+// folder.
+std::map<std::string, std::string> tree(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = fs::relative(entry->path(), folder).u8string();
+        if (entry->is_symlink())
+            entries[name] = "-> " + fs::read_symlink(entry->path()).u8string();
+        else if (entry->is_directory())
+            entries[name] = "/";
+        else
+            entries[name] = readText(entry->path().u8string());
+    }
+    return entries;
+}
+
 TEST(FileSwaps, TakeBackEveryMoveOrKeepTheNewFiles) {
     TempFolder parent;
-    // An aside folder's name outgrows the longest file name beside this one.
-    const std::string longName(248, 'p');
-    const struct {
+    writeFile(parent.file("outside.txt"), "the link's file");
+    enum class Ending { commit, restore, moveBackFails };
+    struct Case {
         const char* name;
         std::string target;
         bool targetExists;
-        bool commit;
+        Ending ending;
         std::vector<std::string> displaced;
-    } kCases[] = {
-        {"committed", "project", true, true, {"stale.data", "absent.data"}},
-        {"taken back", "project", true, false, {"stale.data", "absent.data"}},
-        {"taken back from a new folder", "new_project", false, false, {"stale.data"}},
-        // Fails at b.png, after whatever moved in before it.
-        {"no room for the aside folder", longName, true, false, {"absent.data"}},
+        FileSwap::Result result = FileSwap::Result::moved;
+        std::vector<std::string> inTheWay = {};
+    };
+    const Case kCases[] = {
+        {"committed", "project", true, Ending::commit, {"stale.data", "absent.data"}},
+        {"taken back", "project", true, Ending::restore, {"stale.data", "absent.data"}},
+        {"taken back from a new folder", "new_project", false, Ending::restore, {"stale.data"}},
+        // Every name the swap makes fits beside the longest one.
+        {"a 249-byte name", std::string(249, 'p'), true, Ending::commit, {"stale.data"}},
+        {"a folder in the way",
+         "project",
+         true,
+         Ending::restore,
+         {"stale.data"},
+         FileSwap::Result::movedBack,
+         {"c.png"}},
+        {"a move back fails", "project", true, Ending::moveBackFails, {"stale.data"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string target = parent.file(c.target);
-        const std::string source = parent.file("built");
-        ASSERT_TRUE(fs::create_directory(source));
-        for (const char* name : {"a.data", "b.png", "c.png"}) writeFile(source + "/" + name, "new");
         if (c.targetExists) {
-            ASSERT_TRUE(fs::create_directory(target));
-            for (const char* name : {"b.png", "stale.data", "mine.txt"})
+            std::error_code error;
+            fs::create_directory(target, error);
+            if (error == std::errc::filename_too_long) {
+                std::cout << "Skipped \"" << c.name << "\": the file system refuses the name\n";
+                continue;
+            }
+            ASSERT_FALSE(error) << error.message();
+            for (const char* name : {"b.png", "mine.txt"})
                 writeFile(target + "/" + name, std::string("old ") + name);
-        }
-        const std::vector<std::string> before = folderEntries(parent.path());
-        {
-            FileSwap swap(target);
-            const bool moved = swap.moveIn(source, c.displaced);
-            ASSERT_EQ(moved, c.target != longName);
-            if (moved && c.commit) swap.commit();
-        }
-        if (c.commit) {
-            EXPECT_EQ(folderEntries(target),
-                      (std::vector<std::string>{"a.data", "b.png", "c.png", "mine.txt"}));
-            EXPECT_EQ(readText(target + "/b.png"), "new");
-            EXPECT_EQ(readText(target + "/mine.txt"), "old mine.txt");
-            EXPECT_EQ(folderEntries(parent.path()), (std::vector<std::string>{"built", "project"}));
-            EXPECT_TRUE(folderEntries(source).empty());
-        } else {
-            EXPECT_EQ(folderEntries(parent.path()), before);
-            EXPECT_EQ(folderEntries(source),
-                      (std::vector<std::string>{"a.data", "b.png", "c.png"}));
-            if (c.targetExists) {
-                EXPECT_EQ(folderEntries(target),
-                          (std::vector<std::string>{"b.png", "mine.txt", "stale.data"}));
-                EXPECT_EQ(readText(target + "/b.png"), "old b.png");
+            fs::create_symlink("../outside.txt", target + "/stale.data");
+            if (!c.inTheWay.empty()) {
+                fs::create_directory(target + "/c.png");
+                writeFile(target + "/c.png/keep.txt", "kept");
             }
         }
-        fs::remove_all(source);
+        const auto before = tree(target);
+        const std::vector<std::string> parentBefore = folderEntries(parent.path());
+        std::string kept;
+        {
+            FileSwap swap(target);
+            EXPECT_EQ(swap.inTheWay({"a.data", "b.png", "c.png", "stale.data"}), c.inTheWay);
+            const std::string building = swap.makeBuildFolder();
+            ASSERT_FALSE(building.empty());
+            EXPECT_EQ(fs::path(building).parent_path(), fs::path(target));
+            EXPECT_TRUE(isSwapFolder(building));
+            for (const char* name : {"a.data", "b.png", "c.png"})
+                writeFile(building + "/" + name, "new");
+            ASSERT_EQ(swap.moveIn(c.displaced), c.result);
+            if (c.ending == Ending::commit) swap.commit();
+            if (c.ending == Ending::moveBackFails) {
+                failFileMoves(1);
+                EXPECT_FALSE(swap.restore());
+                failFileMoves(0);
+                kept = swap.keptAside();
+            }
+        }
+        EXPECT_EQ(readText(parent.file("outside.txt")), "the link's file");
+        if (c.ending == Ending::commit) {
+            EXPECT_EQ(tree(target),
+                      (std::map<std::string, std::string>{{"a.data", "new"},
+                                                          {"b.png", "new"},
+                                                          {"c.png", "new"},
+                                                          {"mine.txt", "old mine.txt"}}));
+            EXPECT_EQ(folderEntries(parent.path()), parentBefore);
+        } else if (c.ending == Ending::moveBackFails) {
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(fs::path(kept).parent_path(), fs::path(target));
+            EXPECT_TRUE(isSwapFolder(kept));
+            const auto keptFiles = tree(kept);
+            EXPECT_EQ(keptFiles.at("b.png"), "old b.png");
+            EXPECT_EQ(keptFiles.at("stale.data"), "-> ../outside.txt");
+            EXPECT_EQ(readText(target + "/b.png"), "new");
+        } else {
+            EXPECT_EQ(tree(target), before);
+            EXPECT_EQ(folderEntries(parent.path()), parentBefore);
+        }
         fs::remove_all(target);
     }
+}
+
+TEST(FileSwaps, ACommitRemovesOnlyTheBuildFoldersLeftBehind) {
+    TempFolder target;
+    const std::string leftBuild = makeSwapFolder(target.path(), SwapFolder::build);
+    const std::string leftAside = makeSwapFolder(target.path(), SwapFolder::aside);
+    ASSERT_FALSE(leftBuild.empty());
+    ASSERT_FALSE(leftAside.empty());
+    writeFile(leftBuild + "/normal.png", "new");
+    writeFile(leftAside + "/normal.png", "the artist's");
+    // Named like the program's own, but not marked as such.
+    const std::string unmarked = target.file(fs::path(leftBuild).filename().u8string() + "x");
+    fs::create_directory(unmarked);
+    writeFile(unmarked + "/notes.txt", "notes");
+    EXPECT_TRUE(isSwapFolder(leftAside));
+    EXPECT_FALSE(isSwapFolder(unmarked));
+    {
+        FileSwap swap(target.path());
+        const std::string building = swap.makeBuildFolder();
+        ASSERT_FALSE(building.empty());
+        writeFile(building + "/normal.png", "newer");
+        ASSERT_EQ(swap.moveIn({}), FileSwap::Result::moved);
+        swap.commit();
+    }
+    EXPECT_FALSE(fs::exists(leftBuild));
+    EXPECT_EQ(readText(leftAside + "/normal.png"), "the artist's");
+    EXPECT_EQ(readText(unmarked + "/notes.txt"), "notes");
+    EXPECT_EQ(readText(target.file("normal.png")), "newer");
+    EXPECT_EQ(folderEntries(target.path()).size(), 3u);
 }

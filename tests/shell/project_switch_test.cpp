@@ -1,5 +1,6 @@
 // Replacing, creating and leaving a project: nothing of the open project is lost or damaged.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <opencv2/core.hpp>
 #include <set>
@@ -17,6 +19,7 @@
 #include "modules/normal_module.h"
 #include "modules/start_screen_module.h"
 #include "normalmap/atomic_write.h"
+#include "normalmap/file_swap.h"
 #include "normalmap/file_utils.h"
 #include "normalmap/nmap_manager.h"
 #include "normalmap/project_paths.h"
@@ -63,15 +66,16 @@ std::vector<std::vector<char>> dataFiles(const std::string& folder) {
     return files;
 }
 
-// Every file under the path with its bytes, by its name relative to the path; a plain file is
-// listed under "".
+// Every entry under the path with its bytes (none for a folder), by its name relative to the
+// path; a plain file is listed under "".
 std::map<std::string, std::vector<char>> contents(const std::string& path) {
     std::map<std::string, std::vector<char>> files;
     std::error_code error;
     if (fs::is_regular_file(path, error)) files[""] = readFileBytes(path);
     for (fs::recursive_directory_iterator entry(path, error), end; !error && entry != end;
          entry.increment(error))
-        files[fs::relative(entry->path(), path).u8string()] = readFileBytes(entry->path());
+        files[fs::relative(entry->path(), path).u8string()] =
+            entry->is_directory() ? std::vector<char>() : readFileBytes(entry->path());
     return files;
 }
 
@@ -85,6 +89,29 @@ std::set<std::string> entries(const std::string& folder) {
 // A project whose layers document no longer reads.
 void damageLayers(const std::string& folder) {
     std::ofstream(NMapTools::layersDataPath(folder), std::ios::trunc) << "not a document";
+}
+
+// The same, and then no file moves back, as on a drive that went away.
+void damageLayersAndFailMoves(const std::string& folder) {
+    damageLayers(folder);
+    NMapTools::failFileMoves(1);
+}
+
+// A folder on the shared-memory file system, when that is another file system than the
+// folder's; empty otherwise.
+std::string folderOnAnotherFileSystem(const std::string& folder) {
+    struct stat here, shared;
+    if (stat(folder.c_str(), &here) != 0 || stat("/dev/shm", &shared) != 0 ||
+        here.st_dev == shared.st_dev)
+        return std::string();
+    std::string pattern = "/dev/shm/velluma_test_XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// True when the file system takes a folder of that name.
+bool takesName(const std::string& path) {
+    std::error_code error;
+    return fs::create_directory(path, error) && fs::remove(path, error);
 }
 
 std::vector<wxString> captions(const ScriptedPort& port) {
@@ -130,9 +157,20 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
     ASSERT_FALSE(makeProject("first").empty());
     ASSERT_TRUE(openEditor());
     const std::string sprite = writeSprite("new_sprite.png", 40, 30, 200, 90);
-    enum class Target { OpenProject, OtherProject, EmptyFolder, NewFolder, ExtraFiles, PlainFile };
+    enum class Target {
+        OpenProject,
+        OtherProject,
+        EmptyFolder,
+        NewFolder,
+        ExtraFiles,
+        PlainFile,
+        FolderInTheWay,
+        LinkElsewhere,
+        LeftFolders,
+    };
     enum class Choice { Remembered, WithEnding, WithoutEnding };
-    enum class Outcome { Nothing, Failed, Created };
+    // Stranded: failed, with the earlier files that could not move back kept in a folder.
+    enum class Outcome { Nothing, Failed, Created, Stranded };
     struct Row {
         std::string name;
         Target target;
@@ -142,6 +180,8 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
         Outcome outcome;
         int failingWrite = 0;
         bool failingLoad = false;
+        bool failingMovesBack = false;
+        std::string folderName = "";
     };
     const wxString replace = "Replace Project?", save = "Save Changes", failed = "Create Failed";
     std::vector<Row> rows = {
@@ -208,7 +248,61 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
          Outcome::Failed,
          0,
          true},
+        {"a folder named like a project file",
+         Target::FolderInTheWay,
+         Choice::Remembered,
+         {wxID_YES, wxID_NO},
+         {replace, save, failed},
+         Outcome::Failed},
+        {"no file moves back after the load fails",
+         Target::OtherProject,
+         Choice::Remembered,
+         {wxID_YES, wxID_NO},
+         {replace, save, failed},
+         Outcome::Stranded,
+         0,
+         true,
+         true},
+        // Only the program's own folders, left by interrupted creations.
+        {"folders of an earlier creation",
+         Target::LeftFolders,
+         Choice::Remembered,
+         {wxID_NO},
+         {save},
+         Outcome::Created},
     };
+    struct RemovedFolder {
+        std::string path;
+        ~RemovedFolder() {
+            std::error_code error;
+            if (!path.empty()) fs::remove_all(path, error);
+        }
+    } elsewhere{folderOnAnotherFileSystem(work.path())};
+    if (!elsewhere.path.empty()) {
+        rows.push_back({"a link to a folder on another file system",
+                        Target::LinkElsewhere,
+                        Choice::Remembered,
+                        {wxID_YES, wxID_NO},
+                        {replace, save},
+                        Outcome::Created});
+    } else {
+        std::cout << "Skipped the linked folder: no other file system at /dev/shm\n";
+    }
+    const std::string longName = std::string(240, 'l') + ".NormProj";
+    if (takesName(work.file(longName))) {
+        rows.push_back({"a 249-byte name",
+                        Target::OtherProject,
+                        Choice::Remembered,
+                        {wxID_YES, wxID_NO},
+                        {replace, save},
+                        Outcome::Created,
+                        0,
+                        false,
+                        false,
+                        longName});
+    } else {
+        std::cout << "Skipped the 249-byte name: the file system refuses it\n";
+    }
     // Every write of a creation in turn; the first that fails nothing ends the rows.
     const size_t firstWriteRow = rows.size();
     for (int write = 1; write <= 20; ++write)
@@ -224,11 +318,35 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name);
-        const std::string target = row.target == Target::OpenProject
+        const std::string target = !row.folderName.empty() ? work.file(row.folderName)
+                                   : row.target == Target::OpenProject
                                        ? work.file("open" + std::to_string(i) + ".NormProj")
                                        : work.file("target" + std::to_string(i) + ".NormProj");
-        if (row.target == Target::OtherProject || row.target == Target::ExtraFiles) {
-            ASSERT_TRUE(window->createProjectFromImage(target, writeSprite("old.png", 24)));
+        // Made elsewhere, then moved or linked into place.
+        const std::string made = row.target == Target::LinkElsewhere
+                                     ? elsewhere.path + "/linked.NormProj"
+                                     : work.file("made" + std::to_string(i) + ".NormProj");
+        if (row.target == Target::OtherProject || row.target == Target::ExtraFiles ||
+            row.target == Target::FolderInTheWay || row.target == Target::LinkElsewhere) {
+            ASSERT_TRUE(window->createProjectFromImage(made, writeSprite("old.png", 24)));
+            if (row.target == Target::LinkElsewhere)
+                fs::create_directory_symlink(made, target);
+            else
+                fs::rename(made, target);
+        }
+        if (row.target == Target::FolderInTheWay) {
+            fs::remove(NMapTools::normalPngPath(target));
+            fs::create_directory(NMapTools::normalPngPath(target));
+            std::ofstream(NMapTools::normalPngPath(target) + "/mine.txt") << "the artist's";
+        }
+        std::string leftBuild, leftAside;
+        if (row.target == Target::LeftFolders) {
+            fs::create_directory(target);
+            leftBuild = NMapTools::makeSwapFolder(target, NMapTools::SwapFolder::build);
+            leftAside = NMapTools::makeSwapFolder(target, NMapTools::SwapFolder::aside);
+            ASSERT_FALSE(leftBuild.empty() || leftAside.empty());
+            std::ofstream(leftBuild + "/normal.png") << "new";
+            std::ofstream(leftAside + "/normal.png") << "the artist's earlier map";
         }
         if (row.target == Target::ExtraFiles) {
             std::ofstream(target + "/notes.txt") << "the artist's notes";
@@ -262,12 +380,15 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
             port.paths.push_back(wxString::FromUTF8(target.substr(0, target.size() - 9)));
         port.paths.push_back(wxString::FromUTF8(sprite));
         NMapTools::failFileWrite(row.failingWrite);
-        setCreationLoadTestHook(row.failingLoad ? damageLayers : nullptr);
+        setCreationLoadTestHook(row.failingMovesBack ? damageLayersAndFailMoves
+                                : row.failingLoad    ? damageLayers
+                                                     : nullptr);
         const bool leftOpen =
             row.choice == Choice::Remembered
                 ? runCreateDialog({dialog->imageButton, dialog->okButton})
                 : runCreateDialog({dialog->folderButton, dialog->imageButton, dialog->okButton});
         NMapTools::failFileWrite(0);
+        NMapTools::failFileMoves(0);
         setCreationLoadTestHook(nullptr);
 
         if (row.failingWrite > 0 && captions(port) == std::vector<wxString>{replace}) {
@@ -289,9 +410,28 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
                           ? name + " is the open project. Replace it with a new project?"
                           : "A project named " + name + " already exists. Replace it?");
         }
+        const wxString lastText = port.of(Kind::Message).back().text;
+        if (row.target == Target::FolderInTheWay) {
+            EXPECT_EQ(lastText,
+                      "The project could not be written to the chosen folder. These are in the "
+                      "way of its files:\nnormal.png (a folder)");
+        }
+        if (row.outcome == Outcome::Stranded) {
+            const wxString intro =
+                "The project could not be created, and some of the folder's earlier files could "
+                "not be moved back. They are kept in this folder:\n";
+            EXPECT_TRUE(lastText.StartsWith(intro)) << lastText.utf8_string();
+            const std::string kept = lastText.Mid(intro.size()).utf8_string();
+            EXPECT_EQ(fs::path(kept).parent_path(), fs::path(target));
+            const auto keptFiles = contents(kept);
+            for (const auto& [name, bytes] : targetBefore)
+                EXPECT_TRUE(keptFiles.count(name) && keptFiles.at(name) == bytes) << name;
+        }
         EXPECT_EQ(leftOpen, row.outcome == Outcome::Nothing);
         if (row.outcome != Outcome::Created) {
-            EXPECT_TRUE(contents(target) == targetBefore) << "the folder changed";
+            if (row.outcome != Outcome::Stranded) {
+                EXPECT_TRUE(contents(target) == targetBefore) << "the folder changed";
+            }
             EXPECT_TRUE(contents(open) == openBefore) << "the open project's folder changed";
             EXPECT_EQ(entries(work.path()), workBefore);
             expectSameMaps(maps, engineMaps(nmapManagerInstance));
@@ -320,6 +460,11 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
         }
         if (target != open) {
             EXPECT_TRUE(contents(open) == openBefore);
+        }
+        if (row.target == Target::LeftFolders) {
+            EXPECT_FALSE(fs::exists(leftBuild));
+            EXPECT_EQ(readFileBytes(leftAside + "/normal.png"),
+                      targetBefore.at(fs::path(leftAside).filename().u8string() + "/normal.png"));
         }
         auto workAfter = workBefore;
         workAfter.insert(fs::u8path(target).filename().u8string());
