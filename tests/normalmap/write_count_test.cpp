@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 TEST(WriteCounts, MoveWithEveryFileTheProgramPutsInPlace) {
     TempFolder parent;
     const std::string project = parent.file("project");
-    const std::string built = parent.file("built");
     ASSERT_TRUE(fs::create_directory(project));
     const std::string path = project + "/normal.png";
     ASSERT_TRUE(writeBytesReplacing(path, "first"));
@@ -52,10 +51,11 @@ TEST(WriteCounts, MoveWithEveryFileTheProgramPutsInPlace) {
         // The old file moves aside, the new one in; each move counts.
         {"swapped in, then taken back",
          [&] {
-             ASSERT_TRUE(fs::create_directory(built));
-             ASSERT_TRUE(writeBytesReplacing(built + "/normal.png", "built"));
              FileSwap swap(project);
-             EXPECT_TRUE(swap.moveIn(built, {}));
+             const std::string built = swap.makeBuildFolder();
+             ASSERT_FALSE(built.empty());
+             ASSERT_TRUE(writeBytesReplacing(built + "/normal.png", "built"));
+             EXPECT_EQ(swap.moveIn({}), FileSwap::Result::moved);
          },
          4},
     };
