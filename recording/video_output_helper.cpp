@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "normalmap/image_io.h"
@@ -98,6 +99,9 @@ void WinVideoRecordHelper::encodeFrames() {
     bool ok = false;
     std::string reason;
     progressCallback.owner = this;
+    // The exporter's result, and what the reason says when its output was not written.
+    std::optional<ExportResult> result;
+    std::string notWritten;
     if (recordFrameFiles.empty()) {
         reason = "No frame was recorded.";
     } else {
@@ -108,35 +112,29 @@ void WinVideoRecordHelper::encodeFrames() {
                     reason = "The folder " + outputPath + " does not exist.";
                     break;
                 }
-                const ExportResult result =
+                result =
                     exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
-                ok = result.ok();
-                reason = failureReason(result, recordFrameFiles.size(),
-                                       "The images could not be written into " + outputPath + ".");
+                notWritten = "The images could not be written into " + outputPath + ".";
                 break;
             }
-            case kFormatMovie: {
-                const ExportResult result =
-                    exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
-                              &progressCallback);
-                ok = result.ok();
-                reason = failureReason(result, recordFrameFiles.size(),
-                                       "The movie " + outputPath + " could not be written.");
+            case kFormatMovie:
+                result = exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight,
+                                   outputPath, &progressCallback);
+                notWritten = "The movie " + outputPath + " could not be written.";
                 break;
-            }
-            case kFormatGif: {
-                const ExportResult result =
-                    exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight, outputPath,
-                              &progressCallback);
-                ok = result.ok();
-                reason = failureReason(result, recordFrameFiles.size(),
-                                       "The animation " + outputPath + " could not be written.");
+            case kFormatGif:
+                result = exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight,
+                                   outputPath, &progressCallback);
+                notWritten = "The animation " + outputPath + " could not be written.";
                 break;
-            }
             default:
                 reason = "No output format was chosen.";
                 break;
         }
+    }
+    if (result) {
+        ok = result->ok();
+        reason = failureReason(*result, recordFrameFiles.size(), notWritten);
     }
     lastExportOk = ok;
     lastExportReason = reason;
