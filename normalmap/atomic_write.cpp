@@ -148,10 +148,10 @@ ReplacementFile::ReplacementFile(const std::string& path) : path_(path) {
     std::string pattern = (folder == "/" ? "" : folder) + "/.vlm-XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
+    // Made for its owner alone, so that the writers can open it again by its name; it takes the
+    // earlier file's permissions once complete.
     fd_ = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd_ < 0) return;
-    // A disk that keeps no permissions refuses this; the file is just as complete.
-    (void)fchmod(fd_, modeFor(path));
     temporary_ = temporary.data();
 }
 
@@ -161,6 +161,8 @@ ReplacementFile::~ReplacementFile() {
 
 bool ReplacementFile::putInPlace() {
     if (temporary_.empty()) return false;
+    // A disk that keeps no permissions refuses this; the file is just as complete.
+    (void)fchmod(fd_, modeFor(path_));
     // The writers wrote through descriptors of their own; syncing this one flushes the file.
     bool ok = !failsForTests() && synced(fd_);
     ok = (::close(fd_) == 0) && ok;

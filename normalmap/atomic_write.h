@@ -22,10 +22,10 @@ bool writeBytesReplacing(const std::string& path, const char* data, size_t size)
 bool writeBytesReplacing(const std::string& path, const std::string& bytes);
 
 // A file that replaces path only once it is complete: an empty temporary under a short hidden
-// name in the path's folder, with the permissions of the file it replaces (or those of a new
-// file), which the caller writes by its name and closes. putInPlace flushes it to the disk and
-// renames it over the path; when that fails, or when the object goes before it, the temporary
-// is removed and the earlier file stays byte for byte.
+// name in the path's folder, readable and writable by its owner alone, which the caller writes
+// by its name and closes. putInPlace gives it the permissions of the file it replaces (or those
+// of a new file), flushes it to the disk and renames it over the path; when that fails, or when
+// the object goes before it, the temporary is removed and the earlier file stays byte for byte.
 class ReplacementFile {
 public:
     explicit ReplacementFile(const std::string& path);

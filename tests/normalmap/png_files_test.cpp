@@ -249,6 +249,40 @@ TEST(AtomicWrites, KeepTheOldModeOrTakeTheUmasks) {
     EXPECT_EQ(readText(kept), "new");
 }
 
+TEST(AtomicWrites, AReplacementIsWritableUntilItTakesTheEarlierMode) {
+    struct Row {
+        const char* name;
+        bool earlier;
+        mode_t earlierMode;
+        mode_t placedMode;
+    };
+    const Row rows[] = {
+        {"read-only earlier file", true, 0444, 0444},
+        {"earlier file of the group", true, 0640, 0640},
+        {"new file", false, 0, 0640},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string path = folder.file("out.mp4");
+        if (row.earlier) {
+            writeFile(path, "earlier");
+            chmod(path.c_str(), row.earlierMode);
+        }
+        const mode_t previous = umask(027);
+        ReplacementFile replacement(path);
+        ASSERT_TRUE(replacement.isOpen());
+        // The writers open the temporary again by its name, which its owner may always do.
+        EXPECT_EQ(modeOf(replacement.temporaryPath()) & 0700, 0600u);
+        writeFile(replacement.temporaryPath(), "complete");
+        EXPECT_TRUE(replacement.putInPlace());
+        umask(previous);
+        EXPECT_EQ(modeOf(path), row.placedMode);
+        EXPECT_EQ(readText(path), "complete");
+        EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"out.mp4"});
+    }
+}
+
 TEST(FileCopy, CopiesExactlyOrReportsAndKeepsTheTarget) {
     TempFolder folder;
     std::string big(3 << 20, '\0');

@@ -156,6 +156,25 @@ std::vector<std::string> folderNames(const std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// Notes the permissions of every temporary in the folder at each report.
+class TemporaryModeCallback : public winVideoExport::recordCallback {
+public:
+    explicit TemporaryModeCallback(std::string folder) : folder(std::move(folder)) {}
+    void setProgress(int, bool) override {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(".vlm-", 0) == 0)
+                modes.push_back(entry.status().permissions());
+    }
+    bool isCancelled() override { return false; }
+
+    std::string folder;
+    std::vector<std::filesystem::perms> modes;
+};
+
+}  // namespace
+
 TEST(ExportReplacementTest, OnlyACompleteFileReplacesTheEarlierOne) {
     enum class Failure { none, unreadableFrame, fullDisk, placingFails };
     using Exporter = ExportResult (*)(const std::vector<std::string>&, int, int, const std::string&,
@@ -164,13 +183,17 @@ TEST(ExportReplacementTest, OnlyACompleteFileReplacesTheEarlierOne) {
         const char* name;
         Exporter exporter;
         Failure failure;
+        std::filesystem::perms mode = std::filesystem::perms(0640);
     };
+    const auto readOnly = std::filesystem::perms(0444);
     const Row rows[] = {
         {"movie", exportMp4, Failure::none},
+        {"movie over a read-only file", exportMp4, Failure::none, readOnly},
         {"movie, a frame unreadable", exportMp4, Failure::unreadableFrame},
         {"movie, the disk full", exportMp4, Failure::fullDisk},
         {"movie, putting it in place fails", exportMp4, Failure::placingFails},
         {"animation", exportGif, Failure::none},
+        {"animation over a read-only file", exportGif, Failure::none, readOnly},
         {"animation, a frame unreadable", exportGif, Failure::unreadableFrame},
         {"animation, the disk full", exportGif, Failure::fullDisk},
         {"animation, putting it in place fails", exportGif, Failure::placingFails},
@@ -184,27 +207,34 @@ TEST(ExportReplacementTest, OnlyACompleteFileReplacesTheEarlierOne) {
         const std::string path = folder.file("out");
         const std::string earlier(3000, 'e');
         std::ofstream(path, std::ios::binary) << earlier;
-        std::filesystem::permissions(path, std::filesystem::perms(0640));
+        std::filesystem::permissions(path, row.mode);
 
         testing::internal::CaptureStdout();
         ExportResult result;
+        TemporaryModeCallback callback(folder.path());
         bool limited = true;
         if (row.failure == Failure::fullDisk) {
             // Room for the first bytes only.
             const FileSizeLimit full(100);
             limited = full.active();
-            result = row.exporter(frames, 16, 16, path, nullptr);
+            result = row.exporter(frames, 16, 16, path, &callback);
         } else {
             if (row.failure == Failure::placingFails) NMapTools::failFileWrite(1);
-            result = row.exporter(frames, 16, 16, path, nullptr);
+            result = row.exporter(frames, 16, 16, path, &callback);
             NMapTools::failFileWrite(0);
         }
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(limited);
 
         EXPECT_EQ(result.ok(), row.failure == Failure::none);
+        // Root writes through any permission, so the temporary's own mode shows that an
+        // ordinary user could write it again by its name.
+        EXPECT_EQ(callback.modes.size(), frames.size());
+        for (const std::filesystem::perms mode : callback.modes)
+            EXPECT_EQ(mode & std::filesystem::perms::owner_write,
+                      std::filesystem::perms::owner_write);
         EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"out"});
-        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+        EXPECT_EQ(std::filesystem::status(path).permissions(), row.mode);
         const std::string bytes = fileBytes(path);
         if (row.failure != Failure::none)
             EXPECT_EQ(bytes, earlier);
