@@ -44,8 +44,9 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
         const bool streamOk = !std::ferror(writer.file.get());
         closed = std::fclose(writer.file.release()) == 0 && streamOk;
     }
-    // Only a complete animation replaces the earlier file; the replacement drops any other.
-    if (closed && result.lostFrames == 0 && (written > 0 || cancelled))
+    // Only a complete animation replaces the earlier file; the replacement drops any other. An
+    // empty list is complete as the header and the trailer.
+    if (closed && result.lostFrames == 0 && (written > 0 || cancelled || count == 0))
         result.outputWritten = replacement->putInPlace();
     return result;
 }

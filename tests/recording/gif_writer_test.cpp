@@ -340,6 +340,32 @@ TEST(GifExportTest, FileLayoutLoopAndFrames) {
             << index;
 }
 
+TEST(GifExportTest, AnEmptyFrameListIsTheHeaderAndTheTrailer) {
+    TempFolder folder;
+    const std::string path = folder.file("empty.gif");
+    std::ofstream(path) << "an earlier animation";
+    RecordingCallback callback;
+    EXPECT_TRUE(exportGif({}, 4, 4, path, &callback).ok());
+    EXPECT_TRUE(callback.reports.empty());
+    const Bytes expected = {'G', 'I', 'F', '8', '9', 'a', 4,    0,    4,  0,   0xF0, 0,   0,
+                            0,   0,   0,   0,   0,   0,   0x21, 0xFF, 11, 'N', 'E',  'T', 'S',
+                            'C', 'A', 'P', 'E', '2', '.', '0',  3,    1,  0,   0,    0,   0x3B};
+    EXPECT_EQ(readBytes(path), expected);
+    const DecodedGif gif = GifReader(readBytes(path)).read();
+    EXPECT_TRUE(gif.valid);
+    EXPECT_TRUE(gif.images.empty());
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // Without a size there is nothing to lay out: the earlier file stays.
+    const std::string earlier = "an earlier animation";
+    std::ofstream(path) << earlier;
+    EXPECT_FALSE(exportGif({}, 0, 4, path, nullptr).outputWritten);
+    EXPECT_EQ(readBytes(path), Bytes(earlier.begin(), earlier.end()));
+}
+
 TEST(GifExportTest, NoisyFrameDecodesToItsPaletteColours) {
     TempFolder folder;
     const int width = 96, height = 64;
