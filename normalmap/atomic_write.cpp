@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -19,12 +20,14 @@ namespace {
 
 std::atomic<int> writesBeforeFailure{0};
 
-// True for the one write a test chose to fail.
+// True for the one write a test chose to fail, which fails as on a full disk.
 bool failsForTests() {
     int left = writesBeforeFailure.load();
     while (left > 0 && !writesBeforeFailure.compare_exchange_weak(left, left - 1)) {
     }
-    return left == 1;
+    if (left != 1) return false;
+    errno = ENOSPC;
+    return true;
 }
 
 // The process's umask, read without changing it where the system reports it.
@@ -61,7 +64,10 @@ bool writeAll(int fd, const char* data, size_t size) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (written == 0) return false;
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
         data += written;
         size -= static_cast<size_t>(written);
     }
@@ -86,8 +92,13 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
-// Renames the finished temporary over the path and flushes the folder; false when the rename
-// failed.
+// The errno of a step that failed, once: the first failure is the reason.
+void keepError(int& error) {
+    if (error == 0) error = errno != 0 ? errno : EIO;
+}
+
+// Renames the finished temporary over the path and flushes the folder; false, with errno set,
+// when the rename failed.
 bool renameIntoPlace(const std::string& temporary, const std::string& path) {
     if (std::rename(temporary.c_str(), path.c_str()) != 0) return false;
     countWrite(path);
@@ -102,56 +113,95 @@ bool renameIntoPlace(const std::string& temporary, const std::string& path) {
     return true;
 }
 
-}  // namespace
-
-bool writeStreamReplacing(const std::string& path,
-                          const std::function<bool(const ByteSink& sink)>& producer) {
+// Writes through a temporary beside the path; false, with the errno of the failed step in
+// failure (when one is known), when the file could not be put in place.
+bool writeThroughTemporary(const std::string& path,
+                           const std::function<bool(const ByteSink& sink)>& producer,
+                           int& failure) {
     std::string folder, name;
     splitPath(path, folder, name);
-    if (name.empty()) return false;
+    if (name.empty()) {
+        failure = EISDIR;
+        return false;
+    }
     std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        keepError(failure);
+        return false;
+    }
 
     // A disk that keeps no permissions refuses this; the file is just as complete.
     (void)fchmod(fd, modeFor(path));
     bool ok;
     try {
-        ok = producer([fd](const char* data, size_t size) { return writeAll(fd, data, size); });
+        ok = producer([fd, &failure](const char* data, size_t size) {
+            if (writeAll(fd, data, size)) return true;
+            keepError(failure);
+            return false;
+        });
     } catch (...) {
         ok = false;
     }
-    ok = !failsForTests() && ok;
-    ok = ok && synced(fd);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && renameIntoPlace(temporary.data(), path);
+    if (failsForTests() && ok) {
+        keepError(failure);
+        ok = false;
+    }
+    if (ok && !synced(fd)) {
+        keepError(failure);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        keepError(failure);
+        ok = false;
+    }
+    if (ok && !renameIntoPlace(temporary.data(), path)) {
+        keepError(failure);
+        ok = false;
+    }
     if (!ok) ::unlink(temporary.data());
     return ok;
 }
 
-bool writeBytesReplacing(const std::string& path, const char* data, size_t size) {
-    return writeStreamReplacing(path,
-                                [data, size](const ByteSink& sink) { return sink(data, size); });
+}  // namespace
+
+bool writeStreamReplacing(const std::string& path,
+                          const std::function<bool(const ByteSink& sink)>& producer, int* error) {
+    int failure = 0;
+    const bool ok = writeThroughTemporary(path, producer, failure);
+    if (error) *error = ok ? 0 : failure;
+    return ok;
 }
 
-bool writeBytesReplacing(const std::string& path, const std::string& bytes) {
-    return writeBytesReplacing(path, bytes.data(), bytes.size());
+bool writeBytesReplacing(const std::string& path, const char* data, size_t size, int* error) {
+    return writeStreamReplacing(
+        path, [data, size](const ByteSink& sink) { return sink(data, size); }, error);
+}
+
+bool writeBytesReplacing(const std::string& path, const std::string& bytes, int* error) {
+    return writeBytesReplacing(path, bytes.data(), bytes.size(), error);
 }
 
 ReplacementFile::ReplacementFile(const std::string& path) : path_(path) {
     std::string folder, name;
     splitPath(path, folder, name);
     struct stat info;
-    if (name.empty() || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return;
+    if (name.empty() || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+        error_ = EISDIR;
+        return;
+    }
     std::string pattern = (folder == "/" ? "" : folder) + "/.vlm-XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     // Made for its owner alone, so that the writers can open it again by its name; it takes the
     // earlier file's permissions once complete.
     fd_ = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+        keepError(error_);
+        return;
+    }
     temporary_ = temporary.data();
 }
 
@@ -165,9 +215,16 @@ bool ReplacementFile::putInPlace() {
     (void)fchmod(fd_, modeFor(path_));
     // The writers wrote through descriptors of their own; syncing this one flushes the file.
     bool ok = !failsForTests() && synced(fd_);
-    ok = (::close(fd_) == 0) && ok;
+    if (!ok) keepError(error_);
+    if (::close(fd_) != 0 && ok) {
+        keepError(error_);
+        ok = false;
+    }
     fd_ = -1;
-    ok = ok && renameIntoPlace(temporary_, path_);
+    if (ok && !renameIntoPlace(temporary_, path_)) {
+        keepError(error_);
+        ok = false;
+    }
     if (ok)
         temporary_.clear();
     else
@@ -180,6 +237,10 @@ void ReplacementFile::discard() {
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+std::string errorText(int error) {
+    return error != 0 ? std::string(std::strerror(error)) : std::string();
 }
 
 void failFileWrite(int nth) {

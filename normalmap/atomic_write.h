@@ -13,13 +13,16 @@ using ByteSink = std::function<bool(const char* data, size_t size)>;
 // the bytes to the sink, every write is checked, the file is flushed to the disk and closed,
 // and only then renamed over the path, keeping the old file's permissions (a new file gets
 // 0666 less the umask). On any failure the temporary file is removed, the previous file stays
-// byte for byte and the result is false.
+// byte for byte and the result is false; error, when given, receives the errno of the step that
+// failed (0 when the producer failed for a reason of its own, and on success).
 bool writeStreamReplacing(const std::string& path,
-                          const std::function<bool(const ByteSink& sink)>& producer);
+                          const std::function<bool(const ByteSink& sink)>& producer,
+                          int* error = nullptr);
 
 // Writes the bytes to the path the same way.
-bool writeBytesReplacing(const std::string& path, const char* data, size_t size);
-bool writeBytesReplacing(const std::string& path, const std::string& bytes);
+bool writeBytesReplacing(const std::string& path, const char* data, size_t size,
+                         int* error = nullptr);
+bool writeBytesReplacing(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // A file that replaces path only once it is complete: an empty temporary under a short hidden
 // name in the path's folder, readable and writable by its owner alone, which the caller writes
@@ -39,15 +42,22 @@ public:
     const std::string& temporaryPath() const { return temporary_; }
     bool putInPlace();
     void discard();
+    // The errno of the step that failed: making the temporary (EISDIR for a folder), flushing,
+    // closing or renaming it; 0 while none did.
+    int error() const { return error_; }
 
 private:
     std::string path_;
     std::string temporary_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
-// For tests: the nth file write from now (1 the next one) fails as a full disk would, keeping
-// the file as it was; 0 makes none fail.
+// The system's text for an errno value ("No space left on device"); empty for 0.
+std::string errorText(int error);
+
+// For tests: the nth file write from now (1 the next one) fails as a full disk would (ENOSPC),
+// keeping the file as it was; 0 makes none fail.
 void failFileWrite(int nth);
 
 }  // namespace NMapTools

@@ -3,15 +3,39 @@
 #include <string>
 
 // What an exporter did. A frame that cannot be read or written is counted and the export goes
-// on with the others; the first such frame is named.
+// on with the others; the first such frame is described as the artist can find it.
 struct ExportResult {
     // False when the output itself could not be written or put in place.
     bool outputWritten = false;
+    // Why the output was not written, as the system says it; empty when that is not known.
+    std::string reason;
     int lostFrames = 0;
+    // The first lost frame: "frame 5" (counted from 1) for a recorded frame that could not be
+    // read, the file name of an image that could not be written ("export_00036.png").
     std::string firstLostFrame;
+    bool firstLostFrameUnread = false;
+    // Why the first lost frame could not be written, as the system says it; empty when unknown.
+    std::string firstLostReason;
 
-    void loseFrame(const std::string& frame) {
-        if (lostFrames++ == 0) firstLostFrame = frame;
+    // The recorded frame at index (from 0) could not be read.
+    void loseUnreadFrame(int index) {
+        loseFrame("frame " + std::to_string(index + 1), true, std::string());
+    }
+    // The frame could not be written into the output.
+    void loseUnwrittenFrame(const std::string& name, const std::string& why) {
+        loseFrame(name, false, why);
+    }
+    // Keeps the output's first reason.
+    void failOutput(const std::string& why) {
+        if (reason.empty()) reason = why;
     }
     bool ok() const { return outputWritten && lostFrames == 0; }
+
+private:
+    void loseFrame(const std::string& frame, bool unread, const std::string& why) {
+        if (lostFrames++ > 0) return;
+        firstLostFrame = frame;
+        firstLostFrameUnread = unread;
+        firstLostReason = why;
+    }
 };

@@ -1,11 +1,24 @@
 #include "recording/gif_export.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
 #include "normalmap/atomic_write.h"
 #include "recording/frame_loader.h"
 #include "recording/gif_writer.h"
+
+namespace {
+
+// Keeps the reason of the stream's first failed write; errno is cleared before each step, so
+// what it holds after a failed one is that write's.
+void noteStreamError(const gifWriter& writer, ExportResult& result) {
+    if (writer.file && std::ferror(writer.file.get()))
+        result.failOutput(NMapTools::errorText(errno != 0 ? errno : EIO));
+    errno = 0;
+}
+
+}  // namespace
 
 ExportResult exportGif(const std::vector<std::string>& frames, int width, int height,
                        const std::string& path, winVideoExport::recordCallback* callback) {
@@ -14,11 +27,19 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
     gifWriter writer;
     if (width > 65535 || height > 65535) {
         std::printf("exportGif() - ERROR! Frame too large: %dx%d\n", width, height);
-    } else if (width > 0 && height > 0 && replacement.emplace(path).isOpen()) {
-        writer.file.reset(std::fopen(replacement->temporaryPath().c_str(), "wb"));
-        if (writer.file) {
-            writer.frame.resize(static_cast<size_t>(width) * height * 4);
-            gifWriteHeader(writer.file.get(), width, height);
+    } else if (width > 0 && height > 0) {
+        if (replacement.emplace(path).isOpen()) {
+            errno = 0;
+            writer.file.reset(std::fopen(replacement->temporaryPath().c_str(), "wb"));
+            if (writer.file) {
+                writer.frame.resize(static_cast<size_t>(width) * height * 4);
+                gifWriteHeader(writer.file.get(), width, height);
+                noteStreamError(writer, result);
+            } else {
+                result.failOutput(NMapTools::errorText(errno != 0 ? errno : EIO));
+            }
+        } else {
+            result.failOutput(NMapTools::errorText(replacement->error()));
         }
     }
 
@@ -28,10 +49,12 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
             loadRecordFrameOfSize("exportGif", frames[i], width, height);
+        errno = 0;
         if (rgba.empty())
-            result.loseFrame(frames[i]);
+            result.loseUnreadFrame(i);
         else if (gifWriteFrame(writer, rgba.data(), width, height))
             ++written;
+        noteStreamError(writer, result);
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;
             break;
@@ -42,11 +65,15 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
     if (writer.file) {
         std::fputc(0x3B, writer.file.get());
         const bool streamOk = !std::ferror(writer.file.get());
+        noteStreamError(writer, result);
         closed = std::fclose(writer.file.release()) == 0 && streamOk;
+        if (!closed) result.failOutput(NMapTools::errorText(errno != 0 ? errno : EIO));
     }
     // Only a complete animation replaces the earlier file; the replacement drops any other. An
     // empty list is complete as the header and the trailer.
-    if (closed && result.lostFrames == 0 && (written > 0 || cancelled || count == 0))
+    if (closed && result.lostFrames == 0 && (written > 0 || cancelled || count == 0)) {
         result.outputWritten = replacement->putInPlace();
+        if (!result.outputWritten) result.failOutput(NMapTools::errorText(replacement->error()));
+    }
     return result;
 }

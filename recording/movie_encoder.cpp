@@ -30,6 +30,12 @@ bool EncoderWMV::finish() {
     return false;
 }
 
+std::string EncoderWMV::errorText() const {
+    // The temporary fails either before the writer opens or after it finished without error.
+    if (replacement.error() != 0) return NMapTools::errorText(replacement.error());
+    return writer ? writer->errorText() : std::string();
+}
+
 void EncoderWMV::discard() {
     if (writer) writer->finish();
     initResult = false;

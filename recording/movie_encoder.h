@@ -33,6 +33,9 @@ public:
     bool finish();
     // Drops the movie; the earlier file stays as it was.
     void discard();
+    // The system's text for the first thing that failed: making or placing the file ("No such
+    // file or directory") or encoding into it ("File too large"); empty while nothing did.
+    std::string errorText() const;
     std::int64_t runningTime() const { return runningTimeValue; }
 
     static constexpr std::uint32_t kFrameRate = 60;

@@ -1,6 +1,7 @@
 #include "recording/movie_export.h"
 
 #include <cstdio>
+#include <string>
 
 #include "recording/frame_loader.h"
 #include "recording/movie_encoder.h"
@@ -24,9 +25,11 @@ ExportResult exportMp4(const std::vector<std::string>& frames, int width, int he
                        const std::string& path, winVideoExport::recordCallback* callback) {
     ExportResult result;
     WinVideoEncode::EncoderWMV encoder(width > 0 ? width : 0, height > 0 ? height : 0, path);
-    if (!encoder.isOpen())
+    if (!encoder.isOpen()) {
         std::printf("exportMp4() - ERROR! Could not open the movie encoder for: %s\n",
                     path.c_str());
+        result.failOutput(encoder.errorText());
+    }
 
     std::vector<unsigned char> frame(static_cast<size_t>(width > 0 ? width : 0) *
                                      (height > 0 ? height : 0) * 4);
@@ -37,13 +40,13 @@ ExportResult exportMp4(const std::vector<std::string>& frames, int width, int he
         const std::vector<unsigned char> rgba =
             loadRecordFrameOfSize("exportMp4", frames[i], width, height);
         if (rgba.empty()) {
-            result.loseFrame(frames[i]);
+            result.loseUnreadFrame(i);
         } else if (encoder.isOpen()) {
             rgbaToMovieFrame(rgba.data(), width, height, frame.data());
             if (encoder.AddFrame(frame.data()))
                 ++written;
             else
-                result.loseFrame(frames[i]);
+                result.loseUnwrittenFrame("frame " + std::to_string(i + 1), encoder.errorText());
         }
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;
@@ -51,9 +54,11 @@ ExportResult exportMp4(const std::vector<std::string>& frames, int width, int he
         }
     }
     // Only a complete movie replaces the earlier file; a cancelled one holds the frames so far.
-    if (encoder.isOpen() && result.lostFrames == 0 && (written > 0 || cancelled))
+    if (encoder.isOpen() && result.lostFrames == 0 && (written > 0 || cancelled)) {
         result.outputWritten = encoder.finish();
-    else
+        if (!result.outputWritten) result.failOutput(encoder.errorText());
+    } else {
         encoder.discard();
+    }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "recording/png_sequence_export.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "normalmap/atomic_write.h"
 #include "normalmap/png_writer.h"
@@ -31,15 +32,17 @@ ExportResult exportPngSequence(const std::vector<std::string>& frames, const std
             const std::string name = pngSequenceFileName(folder, prefix, i);
             const std::string png =
                 NMapTools::encodeRgbaPng(width, height, rgba.data(), ptrdiff_t{width} * 4);
-            if (png.empty() || !NMapTools::writeBytesReplacing(name, png)) {
+            int error = 0;
+            if (png.empty() || !NMapTools::writeBytesReplacing(name, png, &error)) {
                 std::printf("exportPngSequence() - ERROR! Could not write: %s\n", name.c_str());
-                result.loseFrame(frames[i]);
+                result.loseUnwrittenFrame(std::filesystem::u8path(name).filename().u8string(),
+                                          NMapTools::errorText(error));
             } else {
                 ++written;
             }
         } else {
             printSkippedFrame("exportPngSequence", frames[i]);
-            result.loseFrame(frames[i]);
+            result.loseUnreadFrame(i);
         }
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;

@@ -16,19 +16,29 @@
 
 namespace {
 
-// Why an export failed: the output's own sentence when it was not written, then the frames it
-// lost.
+// What went wrong with the first lost frame: "frame 5 could not be read",
+// "export_00036.png could not be written: No space left on device".
+std::string lostFrameText(const ExportResult& result, const std::string& separator) {
+    if (result.firstLostFrameUnread) return result.firstLostFrame + separator + "could not be read";
+    return result.firstLostFrame + separator + "could not be written" +
+           (result.firstLostReason.empty() ? "" : ": " + result.firstLostReason);
+}
+
+// Why an export failed. An output that was not written has its own sentence ending with the
+// reason; one that was written names the first of the frames it lost.
 std::string failureReason(const ExportResult& result, size_t frameCount,
                           const std::string& outputNotWritten) {
-    std::string reason;
-    if (!result.outputWritten) reason = outputNotWritten;
-    if (result.lostFrames > 0) {
-        if (!reason.empty()) reason += " ";
-        reason += std::to_string(result.lostFrames) + " of " + std::to_string(frameCount) +
-                  (frameCount == 1 ? " frame" : " frames") +
-                  " could not be written; the first is " + result.firstLostFrame + ".";
+    if (!result.outputWritten) {
+        std::string why = result.reason;
+        if (why.empty() && result.lostFrames > 0)
+            why = !result.firstLostReason.empty() ? result.firstLostReason
+                                                  : lostFrameText(result, " ");
+        return outputNotWritten + (why.empty() ? "." : ": " + why + ".");
     }
-    return reason;
+    if (result.lostFrames == 0) return std::string();
+    return std::to_string(result.lostFrames) + " of " + std::to_string(frameCount) +
+           (frameCount == 1 ? " frame was lost" : " frames were lost") + "; the first, " +
+           lostFrameText(result, ", ") + ".";
 }
 
 }  // namespace
@@ -114,18 +124,18 @@ void WinVideoRecordHelper::encodeFrames() {
                 }
                 result =
                     exportPngSequence(recordFrameFiles, outputPath, &progressCallback, "export");
-                notWritten = "The images could not be written into " + outputPath + ".";
+                notWritten = "The images could not be written into " + outputPath;
                 break;
             }
             case kFormatMovie:
                 result = exportMp4(recordFrameFiles, recordFrameWidth, recordFrameHeight,
                                    outputPath, &progressCallback);
-                notWritten = "The movie " + outputPath + " could not be written.";
+                notWritten = "The movie " + outputPath + " could not be written";
                 break;
             case kFormatGif:
                 result = exportGif(recordFrameFiles, recordFrameWidth, recordFrameHeight,
                                    outputPath, &progressCallback);
-                notWritten = "The animation " + outputPath + " could not be written.";
+                notWritten = "The animation " + outputPath + " could not be written";
                 break;
             default:
                 reason = "No output format was chosen.";

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
@@ -57,7 +58,11 @@ struct MovieWriter::State {
     std::unique_ptr<AVFrame, FrameDeleter> frame;
     std::unique_ptr<AVPacket, PacketDeleter> packet;
     AVStream* stream = nullptr;
+    // The first FFmpeg error code; 0 while none happened.
+    int firstError = 0;
 
+    // True for a result of 0 or more; otherwise keeps it when it is the first error.
+    bool succeeded(int result);
     bool open(int framesPerSecond, std::int64_t bitRate);
     bool openEncoder(int framesPerSecond, std::int64_t bitRate);
     bool openFile();
@@ -65,13 +70,19 @@ struct MovieWriter::State {
     bool finish();
 };
 
+bool MovieWriter::State::succeeded(int result) {
+    if (result >= 0) return true;
+    if (firstError == 0) firstError = result;
+    return false;
+}
+
 bool MovieWriter::State::openEncoder(int framesPerSecond, std::int64_t bitRate) {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
     if (!encoder) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
-    if (!encoder) return false;
+    if (!encoder) return succeeded(AVERROR_ENCODER_NOT_FOUND);
     stream = avformat_new_stream(format.get(), nullptr);
     codec.reset(avcodec_alloc_context3(encoder));
-    if (!stream || !codec) return false;
+    if (!stream || !codec) return succeeded(AVERROR(ENOMEM));
 
     AVCodecContext* c = codec.get();
     c->width = encodedWidth;
@@ -87,8 +98,8 @@ bool MovieWriter::State::openEncoder(int framesPerSecond, std::int64_t bitRate) 
     c->color_primaries = AVCOL_PRI_SMPTE170M;
     c->color_trc = AVCOL_TRC_SMPTE170M;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(c, encoder, nullptr) < 0) return false;
-    if (avcodec_parameters_from_context(stream->codecpar, c) < 0) return false;
+    if (!succeeded(avcodec_open2(c, encoder, nullptr))) return false;
+    if (!succeeded(avcodec_parameters_from_context(stream->codecpar, c))) return false;
     stream->time_base = c->time_base;
     stream->avg_frame_rate = c->framerate;
     stream->sample_aspect_ratio = c->sample_aspect_ratio;
@@ -103,9 +114,9 @@ bool MovieWriter::State::openFile() {
     const int result =
         avio_open2(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE, nullptr, &options);
     av_dict_free(&options);
-    if (result < 0) return false;
+    if (!succeeded(result)) return false;
     fileOpened = true;
-    if (avformat_write_header(format.get(), nullptr) < 0) return false;
+    if (!succeeded(avformat_write_header(format.get(), nullptr))) return false;
     headerWritten = true;
     return true;
 }
@@ -114,37 +125,39 @@ bool MovieWriter::State::open(int framesPerSecond, std::int64_t bitRate) {
     silenceLibraryLog();
     encodedWidth = width & ~1;
     encodedHeight = height & ~1;
-    if (encodedWidth < 2 || encodedHeight < 2 || framesPerSecond <= 0 || path.empty()) return false;
+    if (encodedWidth < 2 || encodedHeight < 2 || framesPerSecond <= 0 || path.empty())
+        return succeeded(AVERROR(EINVAL));
 
     AVFormatContext* raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr) < 0 || !raw) return false;
+    if (!succeeded(avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr))) return false;
+    if (!raw) return succeeded(AVERROR(ENOMEM));
     format.reset(raw);
     if (!openEncoder(framesPerSecond, bitRate)) return false;
 
     frame.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());
-    if (!frame || !packet) return false;
+    if (!frame || !packet) return succeeded(AVERROR(ENOMEM));
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = encodedWidth;
     frame->height = encodedHeight;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+    if (!succeeded(av_frame_get_buffer(frame.get(), 0))) return false;
     scaler.reset(sws_getContext(encodedWidth, encodedHeight, AV_PIX_FMT_BGRA, encodedWidth,
                                 encodedHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
                                 nullptr));
-    if (!scaler) return false;
+    if (!scaler) return succeeded(AVERROR(EINVAL));
     return openFile();
 }
 
 bool MovieWriter::State::encode(AVFrame* input) {
-    if (avcodec_send_frame(codec.get(), input) < 0) return false;
+    if (!succeeded(avcodec_send_frame(codec.get(), input))) return false;
     for (;;) {
         const int result = avcodec_receive_packet(codec.get(), packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-        if (result < 0) return false;
+        if (!succeeded(result)) return false;
         if (packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        if (av_interleaved_write_frame(format.get(), packet.get()) < 0) return false;
+        if (!succeeded(av_interleaved_write_frame(format.get(), packet.get()))) return false;
     }
 }
 
@@ -152,10 +165,10 @@ bool MovieWriter::State::finish() {
     bool ok = headerWritten;
     if (headerWritten) {
         ok = encode(nullptr) && ok;
-        ok = av_write_trailer(format.get()) == 0 && ok;
+        ok = succeeded(av_write_trailer(format.get())) && ok;
     }
     // Closing flushes the last buffered bytes, so its result counts too.
-    if (format && format->pb) ok = avio_closep(&format->pb) == 0 && ok;
+    if (format && format->pb) ok = succeeded(avio_closep(&format->pb)) && ok;
     // A file whose header was never written holds no movie.
     if (fileOpened && !headerWritten) unlink(path.c_str());
     fileOpened = false;
@@ -180,6 +193,13 @@ bool MovieWriter::finish() {
     return state->finish();
 }
 
+std::string MovieWriter::errorText() const {
+    if (state->firstError == 0) return std::string();
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(state->firstError, text, sizeof(text));
+    return text;
+}
+
 bool MovieWriter::isOpen() const {
     return state->headerWritten;
 }
@@ -195,7 +215,7 @@ int MovieWriter::encodedHeight() const {
 bool MovieWriter::writeFrame(const unsigned char* bgraBottomUp, std::int64_t frameIndex) {
     if (!state->headerWritten || !bgraBottomUp) return false;
     AVFrame* frame = state->frame.get();
-    if (av_frame_make_writable(frame) < 0) return false;
+    if (!state->succeeded(av_frame_make_writable(frame))) return false;
     // Start at the top row and step backwards, so the picture is upright.
     const int stride = state->width * 4;
     const uint8_t* source[1] = {bgraBottomUp +

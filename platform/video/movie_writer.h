@@ -33,6 +33,10 @@ public:
     // or the writer never opened. No frame is written afterwards.
     bool finish();
 
+    // FFmpeg's text for the first error of opening, writing or finishing the movie ("File too
+    // large"); empty while none happened.
+    std::string errorText() const;
+
 private:
     struct State;
     std::unique_ptr<State> state;

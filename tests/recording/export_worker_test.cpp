@@ -3,12 +3,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "movie_reader.h"
+#include "normalmap/atomic_write.h"
 #include "recording/record_frames.h"
 #include "recording/video_output_helper.h"
 #include "recording_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -83,9 +86,11 @@ TEST_F(ExportWorkerTest, PathsWithoutOutputStillReportDone) {
         {WinVideoRecordHelper::kFormatPngSequence, folder.file("missing"), true,
          "The folder " + folder.file("missing") + " does not exist."},
         {WinVideoRecordHelper::kFormatMovie, folder.file("no/such.mp4"), true,
-         "The movie " + folder.file("no/such.mp4") + " could not be written."},
+         "The movie " + folder.file("no/such.mp4") +
+             " could not be written: No such file or directory."},
         {WinVideoRecordHelper::kFormatGif, folder.file("no/such.gif"), true,
-         "The animation " + folder.file("no/such.gif") + " could not be written."},
+         "The animation " + folder.file("no/such.gif") +
+             " could not be written: No such file or directory."},
         {7, folder.path(), true, "No output format was chosen."},
         {WinVideoRecordHelper::kFormatNone, folder.path(), true, "No output format was chosen."},
     };
@@ -135,8 +140,75 @@ TEST_F(ExportWorkerTest, ALostFrameIsReportedAsAFailure) {
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(helper.lastExportOk);
     EXPECT_EQ(helper.lastExportReason,
-              "1 of 3 frames could not be written; the first is " + recordFrameFiles[1] + ".");
+              "1 of 3 frames were lost; the first, frame 2, could not be read.");
     EXPECT_TRUE(fs::is_regular_file(folder.file("export_00002.png")));
+}
+
+TEST_F(ExportWorkerTest, AFailureSaysWhatWasNotWrittenAndWhy) {
+    TempFolder folder;
+    struct Row {
+        const char* name;
+        int format;
+        std::string output;
+        // A file size limit in force until the worker is done (0: none).
+        size_t sizeLimit;
+        // The nth write that fails as on a full disk (0: none).
+        int failingWrite;
+        // A recorded frame removed before the export (-1: none).
+        int removedFrame;
+        std::string reason;
+    };
+    const std::string seq = folder.path();
+    const Row rows[] = {
+        {"images that cannot be written", WinVideoRecordHelper::kFormatPngSequence, seq, 10, 0, -1,
+         "The images could not be written into " + seq + ": File too large."},
+        {"a movie that cannot be written", WinVideoRecordHelper::kFormatMovie,
+         folder.file("old.mp4"), 100, 0, -1,
+         "The movie " + folder.file("old.mp4") + " could not be written: File too large."},
+        {"an animation that cannot be written", WinVideoRecordHelper::kFormatGif,
+         folder.file("old.gif"), 100, 0, -1,
+         "The animation " + folder.file("old.gif") + " could not be written: File too large."},
+        {"an image lost to a full disk", WinVideoRecordHelper::kFormatPngSequence, seq, 0, 2, -1,
+         "1 of 3 frames were lost; the first, export_00001.png, could not be written: No space "
+         "left on device."},
+        {"a lost image before an unread frame", WinVideoRecordHelper::kFormatPngSequence, seq, 0, 2,
+         2,
+         "2 of 3 frames were lost; the first, export_00001.png, could not be written: No space "
+         "left on device."},
+        {"a movie with a frame that cannot be read", WinVideoRecordHelper::kFormatMovie,
+         folder.file("old.mp4"), 0, 0, 1,
+         "The movie " + folder.file("old.mp4") +
+             " could not be written: frame 2 could not be "
+             "read."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        removeTempRecordBitmaps();
+        recordFrames(3, 64, 64);
+        if (row.removedFrame >= 0) fs::remove(recordFrameFiles[row.removedFrame]);
+        helper.formatCode = row.format;
+        helper.outputPath = row.output;
+        testing::internal::CaptureStdout();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (row.sizeLimit > 0) {
+                ASSERT_TRUE(limit.emplace(row.sizeLimit).active());
+            }
+            NMapTools::failFileWrite(row.failingWrite);
+            helper.startEncoding();
+            ASSERT_TRUE(waitForDone(helper));
+            NMapTools::failFileWrite(0);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(helper.lastExportOk);
+        EXPECT_EQ(helper.lastExportReason, row.reason);
+        // No capture file is ever named.
+        EXPECT_EQ(helper.lastExportReason.find("raw_img_"), std::string::npos);
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename().string().rfind("export_", 0) != 0)
+                ADD_FAILURE() << "left behind: " << entry.path();
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove(entry.path());
+    }
 }
 
 TEST_F(ExportWorkerTest, MovieIsCompleteWhenDoneIsSet) {

@@ -415,7 +415,7 @@ TEST(GifExportTest, RefusesFramesTooLargeAndSkipsOthers) {
     testing::internal::CaptureStdout();
     const ExportResult skipped = exportGif({folder.file("small.png")}, 4, 4, path, nullptr);
     EXPECT_FALSE(skipped.outputWritten);
-    EXPECT_EQ(skipped.firstLostFrame, folder.file("small.png"));
+    EXPECT_EQ(skipped.firstLostFrame, "frame 1");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportGif() - WARNING! Skipping frame: " + folder.file("small.png") + "\n");
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -440,9 +440,7 @@ TEST(GifExportTest, AnUnreadableFrameIsAFailureNamingIt) {
     };
     const Row rows[] = {
         {{folder.file("0.png"), folder.file("2.png")}, 0, ""},
-        {{folder.file("0.png"), folder.file("1.png"), folder.file("2.png")},
-         1,
-         folder.file("1.png")},
+        {{folder.file("0.png"), folder.file("1.png"), folder.file("2.png")}, 1, "frame 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.frames.size());

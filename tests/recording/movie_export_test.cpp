@@ -109,7 +109,8 @@ TEST(MovieExportTest, FramesOfAnotherSizeOrMissingAreLost) {
                   "exportMp4() - WARNING! Skipping frame: " + frames[3] + "\n");
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.lostFrames, 2);
-    EXPECT_EQ(result.firstLostFrame, frames[1]);
+    EXPECT_EQ(result.firstLostFrame, "frame 2");
+    EXPECT_TRUE(result.firstLostFrameUnread);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -49,7 +49,7 @@ TEST(PngSequenceTest, CopiesEveryReadableFrameAndReportsTheLostOnes) {
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.outputWritten);
     EXPECT_EQ(result.lostFrames, 2);
-    EXPECT_EQ(result.firstLostFrame, frames[2]);
+    EXPECT_EQ(result.firstLostFrame, "frame 3");
     EXPECT_EQ(callback.reports,
               (std::vector<std::pair<int, bool>>{
                   {0, false}, {20, false}, {40, false}, {60, false}, {80, true}}));
@@ -99,7 +99,9 @@ TEST(PngSequenceTest, NothingWrittenIsAFailure) {
     const std::string gone = target.file("gone");
     const ExportResult unwritable = exportPngSequence({source.file("0.png")}, gone, nullptr, "");
     EXPECT_FALSE(unwritable.outputWritten);
-    EXPECT_EQ(unwritable.firstLostFrame, source.file("0.png"));
+    EXPECT_EQ(unwritable.firstLostFrame, "Image_00000.png");
+    EXPECT_FALSE(unwritable.firstLostFrameUnread);
+    EXPECT_EQ(unwritable.firstLostReason, "No such file or directory");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportPngSequence() - WARNING! Skipping frame: " + source.file("missing.png") +
                   "\n" + "exportPngSequence() - ERROR! Could not write: " +
