@@ -54,19 +54,6 @@ NMapTools::nmapManager detachedCopy(const NMapTools::nmapManager& open) {
     return engine;
 }
 
-// The documents a project folder holds. Those of an older project move aside when a new one
-// replaces it, even the ones creation does not write, so that none of them carries over.
-std::vector<std::string> projectDocumentNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const std::string& path :
-         {NMapTools::texturePngPath(folder), NMapTools::ambientPngPath(folder),
-          NMapTools::normalPngPath(folder), NMapTools::specularPngPath(folder),
-          NMapTools::depthDataPath(folder), NMapTools::layersDataPath(folder),
-          NMapTools::refNormalDataPath(folder), NMapTools::specularDataPath(folder)})
-        names.push_back(std::filesystem::u8path(path).filename().u8string());
-    return names;
-}
-
 void (*creationLoadTestHook)(const std::string& folder) = nullptr;
 
 // Writes every file of a new project into folder; false when one could not be written.
@@ -115,6 +102,19 @@ bool exportCopy(const std::string& source, const std::string& destination) {
 }
 
 }  // namespace
+
+// The documents a project folder holds. Those of an older project move aside when a new one
+// replaces it, even the ones creation does not write, so that none of them carries over.
+std::vector<std::string> projectDocumentNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& path :
+         {NMapTools::texturePngPath(folder), NMapTools::ambientPngPath(folder),
+          NMapTools::normalPngPath(folder), NMapTools::specularPngPath(folder),
+          NMapTools::depthDataPath(folder), NMapTools::layersDataPath(folder),
+          NMapTools::refNormalDataPath(folder), NMapTools::specularDataPath(folder)})
+        names.push_back(std::filesystem::u8path(path).filename().u8string());
+    return names;
+}
 
 bool MainWindow::askForNewProject(std::string& folder, std::string& image) {
     createDialog->CentreOnParent(wxBOTH);

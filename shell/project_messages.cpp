@@ -3,6 +3,9 @@
 #include <wx/defs.h>
 #include <wx/filename.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "normalmap/file_utils.h"
 #include "normalmap/nmap_manager.h"
 #include "shell/shell_port.h"
@@ -55,6 +58,18 @@ bool confirmReplace(wxWindow* parent, const wxString& caption, const wxString& t
            wxID_YES;
 }
 
+// True when the folder holds an entry of any kind under one of a project's document names.
+bool holdsProjectDocument(const std::string& folder) {
+    const std::filesystem::path path = std::filesystem::u8path(folder);
+    for (const std::string& name : projectDocumentNames(folder)) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(path / std::filesystem::u8path(name), error).type() !=
+            std::filesystem::file_type::not_found)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool confirmReplaceProject(wxWindow* parent, const wxString& folder) {
@@ -62,8 +77,13 @@ bool confirmReplaceProject(wxWindow* parent, const wxString& folder) {
     if (sameFile(folder.utf8_string(), NMapTools::currentProjectPath))
         return confirmReplace(parent, "Replace Project?",
                               name + " is the open project. Replace it with a new project?");
+    if (holdsProjectDocument(folder.utf8_string()))
+        return confirmReplace(parent, "Replace Project?",
+                              "A project named " + name + " already exists. Replace it?");
     return confirmReplace(parent, "Replace Project?",
-                          "A project named " + name + " already exists. Replace it?");
+                          "The folder " + name +
+                              " already holds files. Create the project in it? Files that are "
+                              "not the project's stay.");
 }
 
 bool confirmReplaceMovie(wxWindow* parent, const wxString& file) {

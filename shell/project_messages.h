@@ -2,6 +2,9 @@
 
 #include <wx/string.h>
 
+#include <string>
+#include <vector>
+
 class wxWindow;
 
 // The message boxes of the project commands.
@@ -37,7 +40,12 @@ const ProjectMessageText& projectMessageText(ProjectMessage message);
 int showProjectMessage(ProjectMessage message, wxWindow* parent = nullptr,
                        const wxString& detail = wxString());
 
+// The names of the documents a project folder holds. Those of an older project move aside when a
+// new one replaces it, even the ones creation does not write, so that none of them carries over.
+std::vector<std::string> projectDocumentNames(const std::string& folder);
+
 // Asks before a new project replaces the files of a folder (saying so when it is the open
-// project's), or a movie replaces a file; true for Yes.
+// project's, and that other files stay when it holds none of a project's), or a movie replaces
+// a file; true for Yes.
 bool confirmReplaceProject(wxWindow* parent, const wxString& folder);
 bool confirmReplaceMovie(wxWindow* parent, const wxString& file);

@@ -163,6 +163,7 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
         EmptyFolder,
         NewFolder,
         ExtraFiles,
+        OnlyNotes,
         PlainFile,
         FolderInTheWay,
         LinkElsewhere,
@@ -230,6 +231,12 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
          Outcome::Created},
         {"a folder holding files of the user's",
          Target::ExtraFiles,
+         Choice::Remembered,
+         {wxID_YES, wxID_NO},
+         {replace, save},
+         Outcome::Created},
+        {"a folder holding only a file of the user's",
+         Target::OnlyNotes,
          Choice::Remembered,
          {wxID_YES, wxID_NO},
          {replace, save},
@@ -352,6 +359,10 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
             std::ofstream(target + "/notes.txt") << "the artist's notes";
             fs::copy_file(sprite, target + "/sketch.png");
         }
+        if (row.target == Target::OnlyNotes) {
+            fs::create_directory(target);
+            std::ofstream(target + "/notes.txt") << "the artist's notes";
+        }
         if (row.target == Target::EmptyFolder) fs::create_directory(target);
         if (row.target == Target::PlainFile) std::ofstream(target) << "not a folder";
         const std::string open = row.target == Target::OpenProject
@@ -408,6 +419,10 @@ TEST_F(ProjectSwitchTest, CreationLeavesTheOpenProjectAsItWas) {
             EXPECT_EQ(port.of(Kind::Message)[0].text,
                       row.target == Target::OpenProject
                           ? name + " is the open project. Replace it with a new project?"
+                      : row.target == Target::OnlyNotes
+                          ? "The folder " + name +
+                                " already holds files. Create the project in it? Files that are "
+                                "not the project's stay."
                           : "A project named " + name + " already exists. Replace it?");
         }
         const wxString lastText = port.of(Kind::Message).back().text;
