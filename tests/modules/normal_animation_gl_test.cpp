@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override {
         output.stopEncoding();
-        removeTempRecordBitmaps();
+        removeTempRecordFolder();
         module = nullptr;
         project.reset();
     }

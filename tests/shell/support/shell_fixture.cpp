@@ -15,6 +15,7 @@
 #include "modules/start_screen_module.h"
 #include "normalmap/nmap_manager.h"
 #include "platform/paths.h"
+#include "recording/record_frames.h"
 #include "shell/create_project_dialog.h"
 #include "shell/editor_view.h"
 #include "shell/gl_panel.h"
@@ -57,6 +58,8 @@ void ShellFixture::TearDown() {
     }
     window = nullptr;
     for (int i = 0; i < 20; ++i) pumpOnce();
+    // What the program's exit does: the views, and with them the export workers, are gone.
+    removeTempRecordFolder();
     NMapTools::currentProjectPath.clear();
 }
 
