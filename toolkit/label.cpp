@@ -1,8 +1,23 @@
 #include "toolkit/label.h"
 
+#include <algorithm>
+
 #include "toolkit/utf8.h"
 
 namespace panelkit {
+namespace {
+
+// Where a text box's first row is centred: on the box's middle for one row, while the rows of a
+// wrapped text are centred as a block in the box, or start at its top when taller than it.
+float firstRowMiddle(NVGcontext* ctx, const std::string& text, float breakWidth, float y, float h) {
+    NVGtextRow rows[2];
+    if (nvgTextBreakLines(ctx, text.c_str(), nullptr, breakWidth, rows, 2) < 2) return y + h * 0.5f;
+    float bounds[4];
+    nvgTextBoxBounds(ctx, 0, 0, breakWidth, text.c_str(), nullptr, bounds);
+    return y + std::max(0.0f, (h - (bounds[3] - bounds[1])) * 0.5f) - bounds[1];
+}
+
+}  // namespace
 
 Label::Label(Widget* parent, const std::string& caption, const std::string& font)
     : Widget(parent), mCaption(caption), mFont(font) {
@@ -48,7 +63,8 @@ void Label::draw(NVGcontext* ctx) {
         nvgTextBoxBounds(ctx, x, y + h * 0.5f, breakWidth, mCaption.c_str(), nullptr, bounds);
         std::string text = mCaption;
         if (bounds[2] > x + w && mCaption.size() > 5) text = utf8Prefix(mCaption, 5) + "...";
-        nvgTextBox(ctx, x, y + h * 0.5f, breakWidth, text.c_str(), nullptr);
+        nvgTextBox(ctx, x, firstRowMiddle(ctx, text, breakWidth, y, h), breakWidth, text.c_str(),
+                   nullptr);
     } else {
         nvgText(ctx, x, y + h * 0.5f, mCaption.c_str(), nullptr);
     }

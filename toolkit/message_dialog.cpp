@@ -1,5 +1,7 @@
 #include "toolkit/message_dialog.h"
 
+#include <algorithm>
+
 #include "toolkit/button.h"
 #include "toolkit/label.h"
 #include "toolkit/layout.h"
@@ -7,6 +9,22 @@
 #include "toolkit/utf8.h"
 
 namespace panelkit {
+namespace {
+
+// Wraps the message at the width that keeps the dialog, drop shadow included, on its screen when
+// the message's one line would make it wider.
+void fitToScreen(Window* dialog, Label* message) {
+    Widget* top = dialog->root();
+    ScreenX* screen = dynamic_cast<ScreenX*>(top);
+    NVGcontext* ctx = screen ? screen->nvgContext() : nullptr;
+    const int room = top->width() - 2 * dialog->theme()->windowDropShadowSize;
+    const int excess = dialog->preferredSize(ctx).x() - room;
+    // A screen that was never sized has no room to fit to.
+    if (room <= 0 || excess <= 0) return;
+    message->setFixedWidth(std::max(1, message->preferredSize(ctx).x() - excess));
+}
+
+}  // namespace
 
 MessageDialog::MessageDialog(Widget* parent, Type, const std::string& title,
                              const std::string& message, const std::string& buttonText)
@@ -31,6 +49,7 @@ MessageDialog::MessageDialog(Widget* parent, Type, const std::string& title,
         dispose();
     });
 
+    fitToScreen(this, text);
     center();
     if (ScreenX* screen = dynamic_cast<ScreenX*>(root())) screen->updateFocus(this);
 }

@@ -17,6 +17,7 @@
 #include "render/render_offscreen_object.h"
 #include "render/shader_program.h"
 #include "support/gl_test_context.h"
+#include "toolkit/label.h"
 #include "toolkit/message_dialog.h"
 #include "toolkit/screen.h"
 
@@ -361,6 +362,54 @@ TEST_F(BaseModuleTest, DelayedMessageOpensOneDialogOnItsFrame) {
     module.render(kWidth, kHeight, false);
     ASSERT_EQ(dialogs().size(), 2u);
     EXPECT_EQ(dialogs()[1]->title(), "Later");
+}
+
+TEST_F(BaseModuleTest, LongMessageWrapsInsideItsDialogOnTheView) {
+    const std::string text =
+        "The images could not be written into /home/artist/very/long/path/seq: No space left on "
+        "device. Free some space on that disk or choose another folder, then export the sequence "
+        "again from the first frame.";
+    ASSERT_NE(module.screen, nullptr);
+    // A module's frame draws its panels, which sizes the screen to the view.
+    module.screen->drawWidgets(kWidth, kHeight);
+    module.raiseMessage("Export", text);
+    module.render(kWidth, kHeight, false);
+    ASSERT_EQ(module.screen->children().size(), 1u);
+    auto* dialog = dynamic_cast<panelkit::MessageDialog*>(module.screen->children()[0]);
+    ASSERT_NE(dialog, nullptr);
+    module.screen->drawWidgets(kWidth, kHeight);
+    const std::vector<unsigned char> frame = readFramePixels(kWidth, kHeight);
+    EXPECT_FALSE(saveArtefactPng("long_message_dialog.png", frame, kWidth, kHeight).empty());
+
+    const panelkit::Vector2i at = dialog->position(), end = at + dialog->size();
+    EXPECT_GE(at.x(), 0);
+    EXPECT_LE(end.x(), kWidth);
+    EXPECT_LE(end.y(), kHeight);
+    const panelkit::Widget* message = dialog->childAt(0)->childAt(1);
+    const panelkit::Vector2i top = message->absolutePosition(), size = message->size();
+    EXPECT_GT(size.y(), 2 * static_cast<const panelkit::Label*>(message)->fontSize())
+        << "the message wraps into three rows or more";
+
+    // Text is light on the dark body; the screen draws its widgets 2 pixels up and left.
+    const auto light = [&](int x, int y) { return framePixel(frame, kWidth, x, y)[0] > 150; };
+    const auto within = [](const panelkit::Widget* widget, int x, int y) {
+        const panelkit::Vector2i from = widget->absolutePosition(), to = from + widget->size();
+        return x >= from.x() && x < to.x() && y >= from.y() && y < to.y();
+    };
+    const int headerEnd = at.y() + dialog->theme()->windowHeaderHeight;
+    int stray = 0, lastRow = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!light(x, y)) continue;
+            const int wx = x + 2, wy = y + 2;
+            const bool title = within(dialog, wx, wy) && wy < headerEnd;
+            stray += !title && !within(dialog->childAt(0), wx, wy) &&
+                     !within(dialog->childAt(1), wx, wy);
+            lastRow += within(message, wx, wy) && wy >= top.y() + size.y() * 3 / 4;
+        }
+    }
+    EXPECT_EQ(stray, 0) << "light pixels only in the title, the message panel and the button";
+    EXPECT_GT(lastRow, 0) << "the last row shows inside the message's box";
 }
 
 TEST_F(BaseModuleTest, NullDrawingContextLeavesTheModuleWithoutPanels) {

@@ -172,3 +172,49 @@ TEST_F(LabelTest, AWrappedCaptionBeyondTheRightEdgeIsShortened) {
     line->setSize(10, 25);
     EXPECT_EQ(drawnTexts(frame()), std::vector<std::string>{"Generate the normal map"});
 }
+
+TEST_F(LabelTest, AWrappedCaptionDrawsItsRowsInsideItsBox) {
+    struct Case {
+        std::string caption;
+        int fixedWidth;
+        int height;  // 0 for the preferred height
+        int align;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"aaaa bbbb cccc", 50, 0, NVG_ALIGN_LEFT, {"aaaa", "bbbb", "cccc"}},
+        {"aaaa bbbb cccc", 50, 100, NVG_ALIGN_CENTER, {"aaaa", "bbbb", "cccc"}},
+        {"first line\nsecond", 300, 0, NVG_ALIGN_RIGHT, {"first line", "second"}},
+        {"One row", 200, 30, NVG_ALIGN_LEFT, {"One row"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Label* label = new Label(screen, c.caption);
+        label->setFontSize(20);
+        label->setTextAlign(c.align);
+        label->setFixedWidth(c.fixedWidth);
+        label->setPosition(10, 20);
+        label->setSize(c.fixedWidth, c.height ? c.height : label->preferredSize(ctx()).y());
+        const auto boxes = callsNamed(frame(), "nvgTextBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        const float top = 20, bottom = 20 + label->height();
+        const std::vector<DrawnRow> rows = drawnRows(ctx(), boxes[0]);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].text, c.rows[i]);
+            EXPECT_GE(rows[i].bounds[0], 10);
+            EXPECT_LE(rows[i].bounds[2], 10 + c.fixedWidth);
+            EXPECT_GE(rows[i].bounds[1], top) << "row " << i;
+            EXPECT_LE(rows[i].bounds[3], bottom) << "row " << i;
+        }
+        EXPECT_FLOAT_EQ(rows.front().bounds[1] - top, bottom - rows.back().bounds[3])
+            << "the rows are centred in the box";
+        if (rows.size() == 1) {
+            const std::vector<float> middle{10, 20 + label->height() * 0.5f,
+                                            static_cast<float>(c.fixedWidth)};
+            EXPECT_EQ(boxes[0].args, middle) << "one row stays on the label's middle";
+        }
+        screen->removeChild(label);
+        delete label;
+    }
+}

@@ -96,3 +96,49 @@ TEST_F(MessageDialogTest, ClosesWithoutACallbackAllTheSame) {
     frame();
     EXPECT_EQ(screen->children(), std::vector<Widget*>{behind});
 }
+
+TEST_F(MessageDialogTest, ALongMessageWrapsToFitTheScreen) {
+    const std::string sentence =
+        "The images could not be written into /home/artist/very/long/path/seq: No space left on "
+        "device.";
+    const struct {
+        Vector2i screenSize;
+        std::string text;
+    } cases[] = {
+        {{1000, 700}, sentence},
+        {{1000, 700}, sentence + " " + sentence + " Free some space and export again."},
+        {{600, 700}, sentence},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screenSize.x()) + " wide: " + c.text);
+        screen->setSize(c.screenSize);
+        auto* wide = new MessageDialog(screen, MessageDialog::Type::Warning, "Export", c.text);
+        // Rows are measured in the message panel's space.
+        const Vector2i origin = wide->childAt(0)->absolutePosition();
+        const Vector2i at = wide->position(), end = at + wide->size();
+        EXPECT_GE(at.x(), 0);
+        EXPECT_LE(end.x(), c.screenSize.x());
+        EXPECT_EQ(at, (c.screenSize - wide->size()) / 2);
+
+        std::vector<std::string> rows;
+        for (const NVGrecordedCall& call : frame()) {
+            if ((call.name != "nvgText" && call.name != "nvgTextBox") || call.text != c.text)
+                continue;
+            for (const DrawnRow& row : drawnRows(ctx(), call)) {
+                SCOPED_TRACE(row.text);
+                EXPECT_GE(origin.x() + row.bounds[0], at.x());
+                EXPECT_LE(origin.x() + row.bounds[2], end.x());
+                EXPECT_GE(origin.y() + row.bounds[1], at.y());
+                EXPECT_LE(origin.y() + row.bounds[3], wide->childAt(1)->absolutePosition().y())
+                    << "above the button";
+                rows.push_back(row.text);
+            }
+        }
+        ASSERT_FALSE(rows.empty());
+        std::string joined = rows.front();
+        for (size_t i = 1; i < rows.size(); ++i) joined += " " + rows[i];
+        EXPECT_EQ(joined, c.text) << "the rows hold the whole message";
+        wide->dispose();
+        frame();
+    }
+}

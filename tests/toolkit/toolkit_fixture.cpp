@@ -125,4 +125,35 @@ std::vector<std::string> drawnTexts(const std::vector<NVGrecordedCall>& calls) {
     return out;
 }
 
+std::vector<DrawnRow> drawnRows(NVGcontext* ctx, const NVGrecordedCall& call) {
+    const NVGrecordedCall drawn = call;  // the calls below grow the recording that holds `call`
+    nvgSave(ctx);
+    nvgFontFace(ctx, drawn.fontFace.c_str());
+    nvgFontSize(ctx, drawn.fontSize);
+    nvgTextAlign(ctx, drawn.textAlign);
+    nvgTextLineHeight(ctx, drawn.lineHeight);
+    const char* text = drawn.text.c_str();
+    const float x = drawn.args[0];
+    float y = drawn.args[1];
+    std::vector<DrawnRow> out;
+    if (drawn.name == "nvgText") {
+        out.push_back({drawn.text, {}});
+        nvgTextBounds(ctx, x, y, text, nullptr, out.back().bounds);
+    } else {
+        const float breakWidth = drawn.args[2];
+        float lineHeight = 0.0f;
+        nvgTextMetrics(ctx, nullptr, nullptr, &lineHeight);
+        std::vector<NVGtextRow> rows(drawn.text.size() + 1);
+        rows.resize(nvgTextBreakLines(ctx, text, nullptr, breakWidth, rows.data(),
+                                      static_cast<int>(rows.size())));
+        for (const NVGtextRow& row : rows) {
+            out.push_back({std::string(row.start, row.end), {}});
+            nvgTextBoxBounds(ctx, x, y, breakWidth, row.start, row.end, out.back().bounds);
+            y += lineHeight * drawn.lineHeight;
+        }
+    }
+    nvgRestore(ctx);
+    return out;
+}
+
 }  // namespace panelkit_test

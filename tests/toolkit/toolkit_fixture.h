@@ -75,4 +75,14 @@ std::vector<std::string> only(const std::vector<std::string>& log, const std::st
 // The texts drawn with nvgText and nvgTextBox, in order.
 std::vector<std::string> drawnTexts(const std::vector<NVGrecordedCall>& calls);
 
+// One drawn row of text: its bytes and the rectangle (xmin, ymin, xmax, ymax) it covers, in the
+// coordinates of the call that drew it.
+struct DrawnRow {
+    std::string text;
+    float bounds[4];
+};
+// The rows a recorded nvgText or nvgTextBox call drew, broken and measured on ctx with the
+// call's text state.
+std::vector<DrawnRow> drawnRows(NVGcontext* ctx, const NVGrecordedCall& call);
+
 }  // namespace panelkit_test
