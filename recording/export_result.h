@@ -17,10 +17,10 @@ struct ExportResult {
     // Why the first lost frame could not be written, as the system says it; empty when unknown.
     std::string firstLostReason;
 
+    // How a frame of the recording is named to the artist: "frame 5" for index 4.
+    static std::string frameName(int index) { return "frame " + std::to_string(index + 1); }
     // The recorded frame at index (from 0) could not be read.
-    void loseUnreadFrame(int index) {
-        loseFrame("frame " + std::to_string(index + 1), true, std::string());
-    }
+    void loseUnreadFrame(int index) { loseFrame(frameName(index), true, std::string()); }
     // The frame could not be written into the output.
     void loseUnwrittenFrame(const std::string& name, const std::string& why) {
         loseFrame(name, false, why);

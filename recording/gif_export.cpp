@@ -10,11 +10,15 @@
 
 namespace {
 
+// The system's text for the error of the stream call that just failed.
+std::string lastErrorText() {
+    return NMapTools::errorText(errno != 0 ? errno : EIO);
+}
+
 // Keeps the reason of the stream's first failed write; errno is cleared before each step, so
 // what it holds after a failed one is that write's.
 void noteStreamError(const gifWriter& writer, ExportResult& result) {
-    if (writer.file && std::ferror(writer.file.get()))
-        result.failOutput(NMapTools::errorText(errno != 0 ? errno : EIO));
+    if (writer.file && std::ferror(writer.file.get())) result.failOutput(lastErrorText());
     errno = 0;
 }
 
@@ -36,7 +40,7 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
                 gifWriteHeader(writer.file.get(), width, height);
                 noteStreamError(writer, result);
             } else {
-                result.failOutput(NMapTools::errorText(errno != 0 ? errno : EIO));
+                result.failOutput(lastErrorText());
             }
         } else {
             result.failOutput(NMapTools::errorText(replacement->error()));
@@ -67,7 +71,7 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
         const bool streamOk = !std::ferror(writer.file.get());
         noteStreamError(writer, result);
         closed = std::fclose(writer.file.release()) == 0 && streamOk;
-        if (!closed) result.failOutput(NMapTools::errorText(errno != 0 ? errno : EIO));
+        if (!closed) result.failOutput(lastErrorText());
     }
     // Only a complete animation replaces the earlier file; the replacement drops any other. An
     // empty list is complete as the header and the trailer.

@@ -1,7 +1,6 @@
 #include "recording/movie_export.h"
 
 #include <cstdio>
-#include <string>
 
 #include "recording/frame_loader.h"
 #include "recording/movie_encoder.h"
@@ -46,7 +45,7 @@ ExportResult exportMp4(const std::vector<std::string>& frames, int width, int he
             if (encoder.AddFrame(frame.data()))
                 ++written;
             else
-                result.loseUnwrittenFrame("frame " + std::to_string(i + 1), encoder.errorText());
+                result.loseUnwrittenFrame(ExportResult::frameName(i), encoder.errorText());
         }
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;

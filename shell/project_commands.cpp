@@ -103,8 +103,6 @@ bool exportCopy(const std::string& source, const std::string& destination) {
 
 }  // namespace
 
-// The documents a project folder holds. Those of an older project move aside when a new one
-// replaces it, even the ones creation does not write, so that none of them carries over.
 std::vector<std::string> projectDocumentNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const std::string& path :
