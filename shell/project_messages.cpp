@@ -62,10 +62,11 @@ bool confirmReplace(wxWindow* parent, const wxString& caption, const wxString& t
 bool holdsProjectDocument(const std::string& folder) {
     const std::filesystem::path path = std::filesystem::u8path(folder);
     for (const std::string& name : projectDocumentNames(folder)) {
+        // An entry that cannot be examined is not counted.
         std::error_code error;
-        if (std::filesystem::symlink_status(path / std::filesystem::u8path(name), error).type() !=
-            std::filesystem::file_type::not_found)
-            return true;
+        const std::filesystem::file_status status =
+            std::filesystem::symlink_status(path / std::filesystem::u8path(name), error);
+        if (!error && std::filesystem::exists(status)) return true;
     }
     return false;
 }

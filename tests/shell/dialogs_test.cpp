@@ -4,12 +4,18 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "shell/create_project_dialog.h"
 #include "shell/export_dialog.h"
+#include "shell/project_messages.h"
 #include "support/scripted_port.h"
+#include "support/temp_folder.h"
 #include "support/window_capture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -270,4 +276,34 @@ TEST_F(DialogTest, ExportDialogStaysOpenAndKeepsItsState) {
     result = runModal(dialog, [&] { dialog.Close(); });
     EXPECT_NE(result, 1);
     EXPECT_NE(result, -1);
+}
+
+// Only a project document the question could examine makes the folder a project: where the
+// documents' paths are longer than the system allows, it asks the neutral question.
+TEST_F(DialogTest, ReplaceProjectCountsOnlyDocumentsItCouldExamine) {
+    TempFolder work;
+    const std::string project = work.file("knight.NormProj");
+    ASSERT_TRUE(fs::create_directory(project));
+    std::ofstream(project + "/normal.png") << "a map";
+    // Room for the folder's name, not for a document's.
+    const std::string deep = makeDeepFolder(work.path(), 4090);
+    ASSERT_FALSE(deep.empty());
+    const wxString deepName = wxString::FromUTF8(fs::path(deep).filename().string());
+    const struct {
+        std::string folder;
+        wxString text;
+    } cases[] = {
+        {project, "A project named knight.NormProj already exists. Replace it?"},
+        {deep, "The folder " + deepName +
+                   " already holds files. Create the project in it? Files that are not the "
+                   "project's stay."},
+    };
+    for (const auto& c : cases) {
+        port.shown.clear();
+        port.answers = {wxID_YES};
+        EXPECT_TRUE(confirmReplaceProject(frame, wxString::FromUTF8(c.folder)));
+        ASSERT_EQ(port.shown.size(), 1u);
+        EXPECT_EQ(port.shown[0].caption, "Replace Project?");
+        EXPECT_EQ(port.shown[0].text, c.text);
+    }
 }

@@ -121,7 +121,9 @@ TEST_F(MessageDialogTest, ALongMessageWrapsToFitTheScreen) {
         EXPECT_EQ(at, (c.screenSize - wide->size()) / 2);
 
         std::vector<std::string> rows;
-        for (const NVGrecordedCall& call : frame()) {
+        // A copy: measuring the rows records more calls into the frame's list.
+        const std::vector<NVGrecordedCall> calls = frame();
+        for (const NVGrecordedCall& call : calls) {
             if ((call.name != "nvgText" && call.name != "nvgTextBox") || call.text != c.text)
                 continue;
             for (const DrawnRow& row : drawnRows(ctx(), call)) {
