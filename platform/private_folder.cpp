@@ -1,5 +1,6 @@
 #include "platform/private_folder.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,12 +10,16 @@
 
 namespace platform {
 
-std::string makePrivateFolder(const std::string& parent, const std::string& prefix) {
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix, int* error) {
+    if (error) *error = 0;
     const std::string pattern = joinPath(parent, prefix + "XXXXXX");
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
-    if (!mkdtemp(name.data())) return std::string();
+    if (!mkdtemp(name.data())) {
+        if (error) *error = errno;
+        return std::string();
+    }
     return std::string(name.data());
 }
 

@@ -5,8 +5,10 @@
 namespace platform {
 
 // Creates a new folder readable only by this user, named prefix + six random characters,
-// inside parent. Returns its path, or an empty string when it cannot be made.
-std::string makePrivateFolder(const std::string& parent, const std::string& prefix);
+// inside parent. Returns its path, or an empty string when it cannot be made; error, when given,
+// then receives the errno (0 on success).
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix,
+                              int* error = nullptr);
 
 // Removes a file (never a folder); false when nothing was removed.
 bool removeFile(const std::string& path);

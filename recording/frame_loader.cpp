@@ -12,7 +12,7 @@ std::vector<unsigned char> loadRecordFrame(const std::string& path, int& width, 
     // with the project's own decoder: the frames are the program's own 8-bit RGBA files.
     std::vector<unsigned char> rgba;
     std::unique_ptr<unsigned char, decltype(&std::free)> pixels(
-        readPngStraight(path, width, height), &std::free);
+        path.empty() ? nullptr : readPngStraight(path, width, height), &std::free);
     if (!pixels) {
         width = 0;
         height = 0;
@@ -27,13 +27,20 @@ void printSkippedFrame(const std::string& exporter, const std::string& path) {
     std::printf("%s() - WARNING! Skipping frame: %s\n", exporter.c_str(), path.c_str());
 }
 
-std::vector<unsigned char> loadRecordFrameOfSize(const std::string& exporter,
-                                                 const std::string& path, int width, int height) {
+std::vector<unsigned char> loadListedFrame(const std::string& exporter,
+                                           const std::vector<std::string>& frames, int index,
+                                           int width, int height, ExportResult& result) {
+    const std::string& path = frames[static_cast<size_t>(index)];
+    if (path.empty()) {
+        result.loseUnkeptFrame(index);
+        return std::vector<unsigned char>();
+    }
     int loadedWidth = 0;
     int loadedHeight = 0;
     std::vector<unsigned char> rgba = loadRecordFrame(path, loadedWidth, loadedHeight);
     if (rgba.empty() || loadedWidth != width || loadedHeight != height) {
         printSkippedFrame(exporter, path);
+        result.loseUnreadFrame(index);
         rgba.clear();
     }
     return rgba;

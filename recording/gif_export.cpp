@@ -52,12 +52,9 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
     bool cancelled = false;
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
-            loadRecordFrameOfSize("exportGif", frames[i], width, height);
+            loadListedFrame("exportGif", frames, i, width, height, result);
         errno = 0;
-        if (rgba.empty())
-            result.loseUnreadFrame(i);
-        else if (gifWriteFrame(writer, rgba.data(), width, height))
-            ++written;
+        if (!rgba.empty() && gifWriteFrame(writer, rgba.data(), width, height)) ++written;
         noteStreamError(writer, result);
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;
@@ -73,9 +70,10 @@ ExportResult exportGif(const std::vector<std::string>& frames, int width, int he
         closed = std::fclose(writer.file.release()) == 0 && streamOk;
         if (!closed) result.failOutput(lastErrorText());
     }
-    // Only a complete animation replaces the earlier file; the replacement drops any other. An
-    // empty list is complete as the header and the trailer.
-    if (closed && result.lostFrames == 0 && (written > 0 || cancelled || count == 0)) {
+    // Only a complete animation replaces the earlier file; the replacement drops any other, and
+    // an abandoned one. An empty list is complete as the header and the trailer.
+    if (closed && result.lostFrames == 0 && (written > 0 || cancelled || count == 0) &&
+        !winVideoExport::exportAbandoned(callback)) {
         result.outputWritten = replacement->putInPlace();
         if (!result.outputWritten) result.failOutput(NMapTools::errorText(replacement->error()));
     }

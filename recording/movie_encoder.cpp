@@ -22,10 +22,10 @@ bool EncoderWMV::initSinkWriter() {
     return writer->isOpen();
 }
 
-bool EncoderWMV::finish() {
+bool EncoderWMV::finish(const std::function<bool()>& dropped) {
     const bool finished = initResult && writer->finish();
     initResult = false;
-    if (finished) return replacement.putInPlace();
+    if (finished && !(dropped && dropped())) return replacement.putInPlace();
     replacement.discard();
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,10 @@ public:
     // Writes one frame; false when it was not written (or the encoder did not open).
     bool AddFrame(const unsigned char* frame);
     bool isOpen() const { return initResult; }
-    // Finalises the movie and puts it in place of the file at the path; false when the encoder
-    // did not open or the movie could not be completed, the earlier file then stays as it was.
-    bool finish();
+    // Finalises the movie and puts it in place of the file at the path, unless dropped, asked
+    // once the movie is complete, says it must not be; false when the encoder did not open, the
+    // movie could not be completed or was dropped, the earlier file then stays as it was.
+    bool finish(const std::function<bool()>& dropped = nullptr);
     // Drops the movie; the earlier file stays as it was.
     void discard();
     // The system's text for the first thing that failed: making or placing the file ("No such

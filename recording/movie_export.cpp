@@ -37,24 +37,24 @@ ExportResult exportMp4(const std::vector<std::string>& frames, int width, int he
     bool cancelled = false;
     for (int i = 0; i < count; ++i) {
         const std::vector<unsigned char> rgba =
-            loadRecordFrameOfSize("exportMp4", frames[i], width, height);
-        if (rgba.empty()) {
-            result.loseUnreadFrame(i);
-        } else if (encoder.isOpen()) {
+            loadListedFrame("exportMp4", frames, i, width, height, result);
+        if (!rgba.empty() && encoder.isOpen()) {
             rgbaToMovieFrame(rgba.data(), width, height, frame.data());
             if (encoder.AddFrame(frame.data()))
                 ++written;
             else
-                result.loseUnwrittenFrame(ExportResult::frameName(i), encoder.errorText());
+                result.loseUnwrittenFrame(i, ExportResult::frameName(i), encoder.errorText());
         }
         if (winVideoExport::reportFrameProgress(callback, i, count)) {
             cancelled = true;
             break;
         }
     }
-    // Only a complete movie replaces the earlier file; a cancelled one holds the frames so far.
-    if (encoder.isOpen() && result.lostFrames == 0 && (written > 0 || cancelled)) {
-        result.outputWritten = encoder.finish();
+    // Only a complete movie replaces the earlier file; a cancelled one holds the frames so far,
+    // an abandoned one is dropped.
+    const auto abandoned = [callback] { return winVideoExport::exportAbandoned(callback); };
+    if (encoder.isOpen() && result.lostFrames == 0 && (written > 0 || cancelled) && !abandoned()) {
+        result.outputWritten = encoder.finish(abandoned);
         if (!result.outputWritten) result.failOutput(encoder.errorText());
     } else {
         encoder.discard();

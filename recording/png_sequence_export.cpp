@@ -28,14 +28,16 @@ ExportResult exportPngSequence(const std::vector<std::string>& frames, const std
     for (int i = 0; i < count; ++i) {
         int width = 0, height = 0;
         const std::vector<unsigned char> rgba = loadRecordFrame(frames[i], width, height);
-        if (!rgba.empty()) {
+        if (frames[i].empty()) {
+            result.loseUnkeptFrame(i);
+        } else if (!rgba.empty()) {
             const std::string name = pngSequenceFileName(folder, prefix, i);
             const std::string png =
                 NMapTools::encodeRgbaPng(width, height, rgba.data(), ptrdiff_t{width} * 4);
             int error = 0;
             if (png.empty() || !NMapTools::writeBytesReplacing(name, png, &error)) {
                 std::printf("exportPngSequence() - ERROR! Could not write: %s\n", name.c_str());
-                result.loseUnwrittenFrame(std::filesystem::u8path(name).filename().u8string(),
+                result.loseUnwrittenFrame(i, std::filesystem::u8path(name).filename().u8string(),
                                           NMapTools::errorText(error));
             } else {
                 ++written;

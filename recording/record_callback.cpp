@@ -14,4 +14,8 @@ bool reportFrameProgress(recordCallback* callback, int index, int count) {
     return false;
 }
 
+bool exportAbandoned(recordCallback* callback) {
+    return callback && callback->isAbandoned();
+}
+
 }  // namespace winVideoExport

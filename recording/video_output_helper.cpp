@@ -16,11 +16,29 @@
 
 namespace {
 
+// Why the recording could not keep a frame: "could not be kept in the temporary folder /tmp: No
+// space left on device".
+std::string unkeptText(const UnkeptRecordFrame& frame) {
+    return "could not be kept in the temporary folder " + frame.temporaryFolder +
+           (frame.reason.empty() ? "" : ": " + frame.reason);
+}
+
 // What went wrong with the first lost frame: "frame 5 could not be read",
-// "export_00036.png could not be written: No space left on device".
+// "export_00036.png could not be written: No space left on device", "frame 2 could not be kept
+// in the temporary folder /tmp: No space left on device".
 std::string lostFrameText(const ExportResult& result, const std::string& separator) {
-    if (result.firstLostFrameUnread) return result.firstLostFrame + separator + "could not be read";
-    return result.firstLostFrame + separator + "could not be written" +
+    const std::string frame = result.firstLostFrame + separator;
+    switch (result.firstLoss) {
+        case ExportResult::Loss::Unread:
+            return frame + "could not be read";
+        case ExportResult::Loss::Unkept:
+            for (const UnkeptRecordFrame& unkept : unkeptRecordFrames)
+                if (unkept.index == result.firstLostIndex) return frame + unkeptText(unkept);
+            return frame + "could not be kept";
+        case ExportResult::Loss::Unwritten:
+            break;
+    }
+    return frame + "could not be written" +
            (result.firstLostReason.empty() ? "" : ": " + result.firstLostReason);
 }
 
@@ -31,8 +49,10 @@ std::string failureReason(const ExportResult& result, size_t frameCount,
     if (!result.outputWritten) {
         std::string why = result.reason;
         if (why.empty() && result.lostFrames > 0)
-            why = !result.firstLostReason.empty() ? result.firstLostReason
-                                                  : lostFrameText(result, " ");
+            why =
+                result.firstLoss == ExportResult::Loss::Unwritten && !result.firstLostReason.empty()
+                    ? result.firstLostReason
+                    : lostFrameText(result, " ");
         return outputNotWritten + (why.empty() ? "." : ": " + why + ".");
     }
     if (result.lostFrames == 0) return std::string();
@@ -51,10 +71,14 @@ bool WinVideoRecordHelper::RecordEncodeCallback::isCancelled() {
     return owner->cancelFlag;
 }
 
+bool WinVideoRecordHelper::RecordEncodeCallback::isAbandoned() {
+    return owner->abandonFlag;
+}
+
 WinVideoRecordHelper::WinVideoRecordHelper() = default;
 
 WinVideoRecordHelper::~WinVideoRecordHelper() {
-    stopEncoding();
+    abandonEncoding();
 }
 
 void WinVideoRecordHelper::clearFrames() {
@@ -88,6 +112,13 @@ void WinVideoRecordHelper::stopEncoding() {
     cancelFlag = false;
 }
 
+void WinVideoRecordHelper::abandonEncoding() {
+    // Set first: an exporter that sees the cancel then sees the abandon too.
+    abandonFlag = true;
+    stopEncoding();
+    abandonFlag = false;
+}
+
 void WinVideoRecordHelper::addFrame(int width, int height, const unsigned char* pixels) {
     const int evenWidth = width & ~1;
     const int evenHeight = height & ~1;
@@ -114,6 +145,8 @@ void WinVideoRecordHelper::encodeFrames() {
     std::string notWritten;
     if (recordFrameFiles.empty()) {
         reason = "No frame was recorded.";
+    } else if (unkeptRecordFrames.size() == recordFrameFiles.size()) {
+        reason = "No frame " + unkeptText(unkeptRecordFrames.front()) + ".";
     } else {
         switch (formatCode) {
             case kFormatPngSequence: {

@@ -43,7 +43,7 @@ public:
     public:
         void setProgress(int percent, bool done) override;
         bool isCancelled() override;
-        bool reserved() override { return false; }
+        bool isAbandoned() override;
 
         WinVideoRecordHelper* owner = nullptr;
     };
@@ -57,13 +57,20 @@ public:
     // Joins the previous worker, then starts a new one that runs encodeFrames.
     void startEncoding() override;
     void addFrame(int width, int height, const unsigned char* pixels) override;
-    // Sets the cancel flag and waits for the worker; the object is idle afterwards (the close
-    // path calls it before the temporary frames are removed).
+    // Sets the cancel flag and waits for the worker; the object is idle afterwards. A cancelled
+    // movie or animation holds the frames so far.
     void stopEncoding();
+    // Stops the export as the program's end does and waits for the worker: the exporter stops
+    // after the frame in hand, a movie or animation is not put in place (an earlier file stays
+    // as it was) and the images already written stay. The exit path and the destructor call it
+    // before the temporary frames are removed.
+    void abandonEncoding();
     // The worker's body.
     void encodeFrames();
 
     std::atomic<bool> cancelFlag{false};
+    // Set before the cancel flag when the export is abandoned.
+    std::atomic<bool> abandonFlag{false};
     std::atomic<bool> doneFlag{true};
     // The last export's result, stored by the worker before it sets doneFlag: read them only
     // after doneFlag reads true.

@@ -37,7 +37,7 @@ WinShadevoxMeshPanel::WinShadevoxMeshPanel(wxWindow* parent, const wxGLAttribute
 WinShadevoxMeshPanel::~WinShadevoxMeshPanel() {
     if (videoOutput) {
         setExitExport(nullptr);
-        videoOutput->stopEncoding();
+        videoOutput->abandonEncoding();
     }
 }
 

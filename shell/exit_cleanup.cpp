@@ -24,7 +24,7 @@ void setExitExport(WinVideoRecordHelper* output) {
 }
 
 void runExitCleanup() {
-    if (WinVideoRecordHelper* output = exitExport.load()) output->stopEncoding();
+    if (WinVideoRecordHelper* output = exitExport.load()) output->abandonEncoding();
     removeTempRecordFolder();
     platform::stopUpdateCheck();
 }

@@ -181,7 +181,12 @@ void runOnFullDisk(const std::string& folder, const std::function<bool()>& makeF
     report.check(!creator.createProject(join(folder, "second"), sprite), "createProject");
 
     saveRecordBitmap(frame.data(), 64, 64);
-    report.check(recordFrameFiles.size() == 1, "a frame on the full disk was listed");
+    report.check(recordFrameFiles.size() == 2 && recordFrameFiles[1].empty(),
+                 "a frame on the full disk did not keep an empty place");
+    report.check(unkeptRecordFrames.size() == 1 && unkeptRecordFrames[0].index == 1 &&
+                     unkeptRecordFrames[0].temporaryFolder == folder &&
+                     !unkeptRecordFrames[0].reason.empty(),
+                 "a frame on the full disk was not kept without its folder and reason");
 
     for (const auto& file : before)
         report.check(readText(file.first) == file.second, "changed: " + file.first);

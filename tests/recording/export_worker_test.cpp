@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "movie_reader.h"
 #include "normalmap/atomic_write.h"
+#include "normalmap/file_utils.h"
 #include "recording/record_frames.h"
 #include "recording/video_output_helper.h"
 #include "recording_test_support.h"
@@ -207,6 +209,112 @@ TEST_F(ExportWorkerTest, AFailureSaysWhatWasNotWrittenAndWhy) {
         for (const auto& entry : fs::directory_iterator(folder.path()))
             if (entry.path().filename().string().rfind("export_", 0) != 0)
                 ADD_FAILURE() << "left behind: " << entry.path();
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove(entry.path());
+    }
+}
+
+// Frames the recording could not keep (a file size limit while they were saved) fail the
+// export: the sentence names the first lost frame, the temporary folder and the reason and no
+// capture file, a movie or animation leaves the earlier file as it was, and the images that could
+// be written stay.
+TEST_F(ExportWorkerTest, AFrameTheRecordingCouldNotKeepFailsTheExport) {
+    TempFolder folder;
+    const std::string seq = folder.path();
+    const std::string movie = folder.file("keep.mp4");
+    const std::string gif = folder.file("keep.gif");
+    const std::string temporary = fs::temp_directory_path().string();
+    const std::string unkept =
+        "could not be kept in the temporary folder " + temporary + ": File too large";
+    struct Row {
+        const char* name;
+        int format;
+        std::string output;
+        // Per recorded frame: 'k' kept, 'u' not kept, 'r' kept and removed before the export.
+        std::string frames;
+        std::string reason;
+        // The images the sequence holds afterwards.
+        std::vector<std::string> images;
+    };
+    const Row rows[] = {
+        {"images",
+         WinVideoRecordHelper::kFormatPngSequence,
+         seq,
+         "kukrk",
+         "2 of 5 frames were lost; the first, frame 2, " + unkept + ".",
+         {"export_00000.png", "export_00002.png", "export_00004.png"}},
+        {"images with an unread frame first",
+         WinVideoRecordHelper::kFormatPngSequence,
+         seq,
+         "rku",
+         "2 of 3 frames were lost; the first, frame 1, could not be read.",
+         {"export_00001.png"}},
+        {"a movie over an earlier one",
+         WinVideoRecordHelper::kFormatMovie,
+         movie,
+         "kkuk",
+         "The movie " + movie + " could not be written: frame 3 " + unkept + ".",
+         {}},
+        {"an animation over an earlier one",
+         WinVideoRecordHelper::kFormatGif,
+         gif,
+         "ukk",
+         "The animation " + gif + " could not be written: frame 1 " + unkept + ".",
+         {}},
+        {"no frame kept",
+         WinVideoRecordHelper::kFormatMovie,
+         movie,
+         "uu",
+         "No frame " + unkept + ".",
+         {}},
+    };
+    const std::string earlier = "an earlier file, not to be touched";
+    const std::vector<unsigned char> frame = redOverBlueRgba(64, 64);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        removeTempRecordBitmaps();
+        const bool toFile = row.format != WinVideoRecordHelper::kFormatPngSequence;
+        if (toFile) {
+            ASSERT_TRUE(NMapTools::writeBytesReplacing(row.output, earlier));
+            fs::permissions(row.output, fs::perms::owner_read | fs::perms::group_read);
+        }
+        testing::internal::CaptureStdout();
+        for (const char kind : row.frames) {
+            std::optional<FileSizeLimit> limit;
+            if (kind == 'u') {
+                ASSERT_TRUE(limit.emplace(10).active());
+            }
+            saveRecordBitmap(frame.data(), 64, 64);
+        }
+        for (size_t i = 0; i < row.frames.size(); ++i)
+            if (row.frames[i] == 'r') fs::remove(recordFrameFiles[i]);
+        helper.formatCode = row.format;
+        helper.outputPath = row.output;
+        helper.percent = 42;
+        helper.startEncoding();
+        ASSERT_TRUE(waitForDone(helper));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(helper.lastExportOk);
+        EXPECT_EQ(helper.lastExportReason, row.reason);
+        EXPECT_EQ(helper.lastExportReason.find("raw_img_"), std::string::npos);
+        EXPECT_EQ(helper.lastExportReason.find("tarvique_anim_imgs"), std::string::npos);
+        if (row.frames.find('k') == std::string::npos) {
+            EXPECT_EQ(helper.percent, 42) << "no exporter ran";
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        if (toFile) {
+            EXPECT_EQ(left, std::vector<std::string>{fs::path(row.output).filename().string()});
+            EXPECT_EQ(readFileBytes(row.output), std::vector<char>(earlier.begin(), earlier.end()));
+        } else {
+            EXPECT_EQ(left, row.images);
+            for (const std::string& image : row.images) {
+                int width = 0, height = 0;
+                EXPECT_FALSE(readTestPng(folder.file(image), width, height).empty()) << image;
+                EXPECT_EQ(width, 64) << image;
+            }
+        }
         for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove(entry.path());
     }
 }

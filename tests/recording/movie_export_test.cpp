@@ -110,7 +110,7 @@ TEST(MovieExportTest, FramesOfAnotherSizeOrMissingAreLost) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.lostFrames, 2);
     EXPECT_EQ(result.firstLostFrame, "frame 2");
-    EXPECT_TRUE(result.firstLostFrameUnread);
+    EXPECT_EQ(result.firstLoss, ExportResult::Loss::Unread);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -100,7 +100,7 @@ TEST(PngSequenceTest, NothingWrittenIsAFailure) {
     const ExportResult unwritable = exportPngSequence({source.file("0.png")}, gone, nullptr, "");
     EXPECT_FALSE(unwritable.outputWritten);
     EXPECT_EQ(unwritable.firstLostFrame, "Image_00000.png");
-    EXPECT_FALSE(unwritable.firstLostFrameUnread);
+    EXPECT_EQ(unwritable.firstLoss, ExportResult::Loss::Unwritten);
     EXPECT_EQ(unwritable.firstLostReason, "No such file or directory");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "exportPngSequence() - WARNING! Skipping frame: " + source.file("missing.png") +

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "normalmap/file_utils.h"
 #include "platform/debug_output.h"
 #include "recording_test_support.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +115,7 @@ TEST_F(RecordFramesTest, ClosePathRemovesTheFolder) {
     EXPECT_EQ(recordFrameFiles.size(), 1u);
 }
 
-TEST_F(RecordFramesTest, UnwritableFrameIsReportedAndNotListed) {
+TEST_F(RecordFramesTest, AFrameThatCannotBeWrittenKeepsItsPlaceWithTheReason) {
     const std::vector<unsigned char> pixels = rowCodedFrame(4, 4);
     saveRecordBitmap(pixels.data(), 4, 4);
     const std::string folder = tempRecordFolder;
@@ -124,6 +126,58 @@ TEST_F(RecordFramesTest, UnwritableFrameIsReportedAndNotListed) {
     saveRecordBitmap(pixels.data(), 3, 3);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output, "saveRecordBitmap() - ERROR! Could not write: " + folder + "raw_img_0.png\n");
+    EXPECT_EQ(recordFrameFiles, std::vector<std::string>{""});
+    ASSERT_EQ(unkeptRecordFrames.size(), 1u);
+    EXPECT_EQ(unkeptRecordFrames[0].index, 0);
+    EXPECT_EQ(unkeptRecordFrames[0].temporaryFolder, fs::temp_directory_path().string());
+    EXPECT_EQ(unkeptRecordFrames[0].reason, "No such file or directory");
+    EXPECT_EQ(recordFrameWidth, 3);
+    EXPECT_EQ(recordFrameHeight, 3);
+
+    debugLines.clear();
+    removeTempRecordBitmaps();
+    EXPECT_TRUE(debugLines.empty()) << "nothing to remove for a frame that was not kept";
     EXPECT_TRUE(recordFrameFiles.empty());
+    EXPECT_TRUE(unkeptRecordFrames.empty());
+}
+
+// The folder cannot be made while the temporary folder's path leaves no room for its name:
+// every frame keeps its place, each tries the folder again, and no name is looked up in the
+// working folder.
+TEST_F(RecordFramesTest, AFolderThatCannotBeMadeIsTriedAgainForEachFrame) {
+    TempFolder temporary, working;
+    const std::string deep = makeDeepFolder(temporary.path(), 4080);
+    ASSERT_FALSE(deep.empty());
+    // A file of someone else's under the first frame's name, where a bare name would point.
+    ASSERT_TRUE(writeTestPng(working.file("raw_img_0.png"), 2, 2, redOverBlueRgba(2, 2)));
+    const std::vector<char> before = readFileBytes(working.file("raw_img_0.png"));
+    const fs::path previousFolder = fs::current_path();
+    fs::current_path(working.path());
+    const std::vector<unsigned char> pixels = rowCodedFrame(4, 2);
+    {
+        ScopedTemporaryFolder inDeep(deep);
+        testing::internal::CaptureStdout();
+        saveRecordBitmap(pixels.data(), 4, 2);
+        saveRecordBitmap(pixels.data(), 4, 2);
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_TRUE(tempRecordFolder.empty());
+    ASSERT_EQ(unkeptRecordFrames.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(unkeptRecordFrames[i].index, i);
+        EXPECT_EQ(unkeptRecordFrames[i].temporaryFolder, deep);
+        EXPECT_EQ(unkeptRecordFrames[i].reason, "File name too long");
+    }
     EXPECT_EQ(recordFrameWidth, 4);
+    EXPECT_EQ(recordFrameHeight, 2);
+
+    // A later frame makes the folder and the places before it stay.
+    saveRecordBitmap(pixels.data(), 4, 2);
+    ASSERT_FALSE(tempRecordFolder.empty());
+    EXPECT_EQ(recordFrameFiles,
+              (std::vector<std::string>{"", "", tempRecordFolder + "raw_img_2.png"}));
+
+    removeTempRecordBitmaps();
+    fs::current_path(previousFolder);
+    EXPECT_EQ(readFileBytes(working.file("raw_img_0.png")), before);
 }

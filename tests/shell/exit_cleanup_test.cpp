@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "normalmap/atomic_write.h"
+#include "normalmap/file_utils.h"
+#include "recording/frame_loader.h"
 #include "recording/record_frames.h"
 #include "recording/video_output_helper.h"
 #include "support/temp_folder.h"
@@ -52,15 +57,11 @@ TEST(ExitCleanup, ExitThroughTheHandlerStopsTheExportAndRemovesTheFrames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.registered ? "registered" : "not registered");
         TempFolder temporary, output;
-        const char* old = std::getenv("TMPDIR");
-        const std::string saved = old ? old : "";
-        setenv("TMPDIR", temporary.path().c_str(), 1);
-        EXPECT_EXIT(recordExportAndExit(output.path(), c.registered), testing::ExitedWithCode(0),
-                    "");
-        if (old)
-            setenv("TMPDIR", saved.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        {
+            ScopedTemporaryFolder inTemporary(temporary.path());
+            EXPECT_EXIT(recordExportAndExit(output.path(), c.registered),
+                        testing::ExitedWithCode(0), "");
+        }
         EXPECT_EQ(frameFolders(temporary.path()).size(), c.foldersLeft);
     }
 }
@@ -77,4 +78,85 @@ TEST(ExitCleanup, RunningItAgainIsHarmless) {
     setExitExport(nullptr);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(recordFrameFiles.empty());
+}
+
+// The program's end while a movie or animation is encoded abandons it: the exporter stops after
+// the frame in hand and drops its temporary, so an earlier file stays byte for byte and no new
+// one appears; the images a sequence already holds stay, each whole.
+TEST(ExitCleanup, EndingDuringAnEncodingKeepsTheEarlierFile) {
+    // Moving frames, so that encoding what is left after the first progress takes a second or
+    // more.
+    const int kFrames = 300;
+    const int kSide = 512;
+    const struct {
+        const char* name;
+        int format;
+        const char* output;
+        bool earlier;
+    } rows[] = {
+        {"a movie over an earlier one", WinVideoRecordHelper::kFormatMovie, "keep.mp4", true},
+        {"a new movie", WinVideoRecordHelper::kFormatMovie, "new.mp4", false},
+        {"an animation over an earlier one", WinVideoRecordHelper::kFormatGif, "keep.gif", true},
+        {"images", WinVideoRecordHelper::kFormatPngSequence, "", false},
+    };
+    const std::string earlier = "an earlier, complete file";
+    std::vector<unsigned char> frame(kSide * kSide * 4);
+    const auto recordMovingFrames = [&frame] {
+        for (int i = 0; i < kFrames; ++i) {
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    unsigned char* p = &frame[(static_cast<size_t>(y) * kSide + x) * 4];
+                    p[0] = static_cast<unsigned char>(x + 2 * i);
+                    p[1] = static_cast<unsigned char>(3 * y + i);
+                    p[2] = static_cast<unsigned char>(x * y / 64 + i);
+                    p[3] = 255;
+                }
+            saveRecordBitmap(frame.data(), kSide, kSide);
+        }
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder output;
+        const std::string path = *row.output ? output.file(row.output) : output.path();
+        if (row.earlier) {
+            ASSERT_TRUE(NMapTools::writeBytesReplacing(path, earlier));
+        }
+        recordMovingFrames();
+        WinVideoRecordHelper helper;
+        helper.formatCode = row.format;
+        helper.outputPath = path;
+        setExitExport(&helper);
+        helper.startEncoding();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (helper.percent == 0 && !helper.doneFlag &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(helper.percent, 0) << "the encoding made no progress within a minute";
+        ASSERT_FALSE(helper.doneFlag) << "the encoding ended before the exit";
+        runExitCleanup();
+        setExitExport(nullptr);
+        EXPECT_TRUE(helper.doneFlag);
+        EXPECT_TRUE(recordFrameFiles.empty());
+
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(output.path()))
+            left.push_back(entry.path().filename().string());
+        if (row.format == WinVideoRecordHelper::kFormatPngSequence) {
+            EXPECT_FALSE(left.empty());
+            EXPECT_LT(left.size(), static_cast<size_t>(kFrames));
+            for (const std::string& name : left) {
+                int width = 0, height = 0;
+                EXPECT_EQ(name.rfind("export_", 0), 0u) << name;
+                EXPECT_FALSE(loadRecordFrame(output.file(name), width, height).empty()) << name;
+            }
+            continue;
+        }
+        EXPECT_FALSE(helper.lastExportOk);
+        if (row.earlier) {
+            EXPECT_EQ(left, std::vector<std::string>{row.output}) << "nothing beside it";
+            EXPECT_EQ(readFileBytes(path), std::vector<char>(earlier.begin(), earlier.end()));
+        } else {
+            EXPECT_TRUE(left.empty()) << left.front();
+        }
+    }
 }
