@@ -16,10 +16,10 @@
 
 namespace {
 
-// Why the recording could not keep a frame: "could not be kept in the temporary folder /tmp: No
-// space left on device".
-std::string unkeptText(const UnkeptRecordFrame& frame) {
-    return "could not be kept in the temporary folder " + frame.temporaryFolder +
+// Where and why the recording could not keep a frame: "in the temporary folder /tmp: No space
+// left on device".
+std::string unkeptWhere(const UnkeptRecordFrame& frame) {
+    return "in the temporary folder " + frame.temporaryFolder +
            (frame.reason.empty() ? "" : ": " + frame.reason);
 }
 
@@ -33,7 +33,8 @@ std::string lostFrameText(const ExportResult& result, const std::string& separat
             return frame + "could not be read";
         case ExportResult::Loss::Unkept:
             for (const UnkeptRecordFrame& unkept : unkeptRecordFrames)
-                if (unkept.index == result.firstLostIndex) return frame + unkeptText(unkept);
+                if (unkept.index == result.firstLostIndex)
+                    return frame + "could not be kept " + unkeptWhere(unkept);
             return frame + "could not be kept";
         case ExportResult::Loss::Unwritten:
             break;
@@ -146,7 +147,7 @@ void WinVideoRecordHelper::encodeFrames() {
     if (recordFrameFiles.empty()) {
         reason = "No frame was recorded.";
     } else if (unkeptRecordFrames.size() == recordFrameFiles.size()) {
-        reason = "No frame " + unkeptText(unkeptRecordFrames.front()) + ".";
+        reason = "No frame could be kept " + unkeptWhere(unkeptRecordFrames.front()) + ".";
     } else {
         switch (formatCode) {
             case kFormatPngSequence: {

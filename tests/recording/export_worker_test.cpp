@@ -223,8 +223,8 @@ TEST_F(ExportWorkerTest, AFrameTheRecordingCouldNotKeepFailsTheExport) {
     const std::string movie = folder.file("keep.mp4");
     const std::string gif = folder.file("keep.gif");
     const std::string temporary = fs::temp_directory_path().string();
-    const std::string unkept =
-        "could not be kept in the temporary folder " + temporary + ": File too large";
+    const std::string where = "in the temporary folder " + temporary + ": File too large";
+    const std::string unkept = "could not be kept " + where;
     struct Row {
         const char* name;
         int format;
@@ -264,7 +264,7 @@ TEST_F(ExportWorkerTest, AFrameTheRecordingCouldNotKeepFailsTheExport) {
          WinVideoRecordHelper::kFormatMovie,
          movie,
          "uu",
-         "No frame " + unkept + ".",
+         "No frame could be kept " + where + ".",
          {}},
     };
     const std::string earlier = "an earlier file, not to be touched";
