@@ -14,6 +14,7 @@
 #include "recording/frame_loader.h"
 #include "recording/record_frames.h"
 #include "recording/video_output_helper.h"
+#include "support/moving_frames.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -100,20 +101,6 @@ TEST(ExitCleanup, EndingDuringAnEncodingKeepsTheEarlierFile) {
         {"images", WinVideoRecordHelper::kFormatPngSequence, "", false},
     };
     const std::string earlier = "an earlier, complete file";
-    std::vector<unsigned char> frame(kSide * kSide * 4);
-    const auto recordMovingFrames = [&frame] {
-        for (int i = 0; i < kFrames; ++i) {
-            for (int y = 0; y < kSide; ++y)
-                for (int x = 0; x < kSide; ++x) {
-                    unsigned char* p = &frame[(static_cast<size_t>(y) * kSide + x) * 4];
-                    p[0] = static_cast<unsigned char>(x + 2 * i);
-                    p[1] = static_cast<unsigned char>(3 * y + i);
-                    p[2] = static_cast<unsigned char>(x * y / 64 + i);
-                    p[3] = 255;
-                }
-            saveRecordBitmap(frame.data(), kSide, kSide);
-        }
-    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempFolder output;
@@ -121,7 +108,7 @@ TEST(ExitCleanup, EndingDuringAnEncodingKeepsTheEarlierFile) {
         if (row.earlier) {
             ASSERT_TRUE(NMapTools::writeBytesReplacing(path, earlier));
         }
-        recordMovingFrames();
+        recordMovingFrames(kFrames, kSide);
         WinVideoRecordHelper helper;
         helper.formatCode = row.format;
         helper.outputPath = path;

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "modules/normal_module.h"
+#include "normalmap/atomic_write.h"
 #include "normalmap/project_paths.h"
+#include "recording/video_output_helper.h"
 #include "shell/editor_view.h"
 #include "shell/main_window.h"
 #include "shell/start_view.h"
+#include "support/moving_frames.h"
 #include "support/shell_fixture.h"
 #include "support/sim_desktop.h"
 #include "toolkit/text_box.h"
@@ -169,6 +172,35 @@ TEST_P(MenuShortcutsTest, OpenAndSaveOnlyOnTheEditorPage) {
     const ScriptedPort::Shown dialog = port.of(ScriptedPort::Kind::Folder).front();
     EXPECT_EQ(dialog.caption, "Open Normal Map Project Folder");
     EXPECT_EQ(dialog.parent, window);
+}
+
+// Ctrl+Q while the editor's movie is encoded over an earlier one: the exit abandons the movie,
+// and the earlier file stays byte for byte with nothing beside it.
+TEST_P(MenuShortcutsTest, QuitDuringAnEncodingKeepsTheEarlierMovie) {
+    ASSERT_FALSE(makeProject("encoding").empty());
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(waitForPanels());
+    TempFolder output;
+    const std::string movie = output.file("keep.mp4");
+    const std::string earlier = "an earlier, complete movie";
+    ASSERT_TRUE(NMapTools::writeBytesReplacing(movie, earlier));
+    // The frames a recording of 300 frames leaves, then the encoding the recording starts.
+    recordMovingFrames(300, 512);
+    WinVideoRecordHelper& encoder = *window->editorView->videoOutput;
+    encoder.formatCode = WinVideoRecordHelper::kFormatMovie;
+    encoder.outputPath = movie;
+    encoder.startEncoding();
+    ASSERT_TRUE(pumpUntil([&] { return encoder.percent > 0 || encoder.doneFlag; }))
+        << "the encoding made no progress";
+    ASSERT_FALSE(encoder.doneFlag) << "the encoding ended before the key was typed";
+    focusView(window->editorView);
+    ASSERT_TRUE(quitAndWait()) << "Ctrl+Q did not reach the exit";
+    EXPECT_TRUE(encoder.doneFlag) << "the exit did not wait for the worker";
+    EXPECT_TRUE(readBytes(movie) == earlier) << "the earlier movie was replaced";
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(output.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.mp4"});
 }
 
 // Two suites, so that all the tests without a window manager run before it starts.
