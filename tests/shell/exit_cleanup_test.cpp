@@ -85,9 +85,8 @@ TEST(ExitCleanup, RunningItAgainIsHarmless) {
 // the frame in hand and drops its temporary, so an earlier file stays byte for byte and no new
 // one appears; the images a sequence already holds stay, each whole.
 TEST(ExitCleanup, EndingDuringAnEncodingKeepsTheEarlierFile) {
-    // Moving frames, so that encoding what is left after the first progress takes a second or
-    // more.
-    const int kFrames = 300;
+    // Moving frames, enough that what is left after the first progress takes seconds to encode.
+    const int kFrames = 3000;
     const int kSide = 512;
     const struct {
         const char* name;

@@ -180,12 +180,13 @@ TEST_P(MenuShortcutsTest, QuitDuringAnEncodingKeepsTheEarlierMovie) {
     ASSERT_FALSE(makeProject("encoding").empty());
     ASSERT_TRUE(openEditor());
     ASSERT_TRUE(waitForPanels());
+    focusView(window->editorView);
     TempFolder output;
     const std::string movie = output.file("keep.mp4");
     const std::string earlier = "an earlier, complete movie";
     ASSERT_TRUE(NMapTools::writeBytesReplacing(movie, earlier));
-    // The frames a recording of 300 frames leaves, then the encoding the recording starts.
-    recordMovingFrames(300, 512);
+    // The frames a long recording leaves, then the encoding the recording starts.
+    recordMovingFrames(3000, 512);
     WinVideoRecordHelper& encoder = *window->editorView->videoOutput;
     encoder.formatCode = WinVideoRecordHelper::kFormatMovie;
     encoder.outputPath = movie;
@@ -193,7 +194,6 @@ TEST_P(MenuShortcutsTest, QuitDuringAnEncodingKeepsTheEarlierMovie) {
     ASSERT_TRUE(pumpUntil([&] { return encoder.percent > 0 || encoder.doneFlag; }))
         << "the encoding made no progress";
     ASSERT_FALSE(encoder.doneFlag) << "the encoding ended before the key was typed";
-    focusView(window->editorView);
     ASSERT_TRUE(quitAndWait()) << "Ctrl+Q did not reach the exit";
     EXPECT_TRUE(encoder.doneFlag) << "the exit did not wait for the worker";
     EXPECT_TRUE(readBytes(movie) == earlier) << "the earlier movie was replaced";

@@ -1,13 +1,24 @@
 #include "support/moving_frames.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "recording/record_frames.h"
 
 void recordMovingFrames(int count, int side) {
+    const int kLoop = 60;
     std::vector<unsigned char> frame(static_cast<size_t>(side) * side * 4);
+    const size_t first = recordFrameFiles.size();
     for (int i = 0; i < count; ++i) {
+        if (i >= kLoop) {
+            const std::string path =
+                tempRecordFolder + "raw_img_" + std::to_string(recordFrameFiles.size()) + ".png";
+            std::filesystem::create_hard_link(recordFrameFiles[first + i % kLoop], path);
+            recordFrameFiles.push_back(path);
+            continue;
+        }
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 unsigned char* p = &frame[(static_cast<size_t>(y) * side + x) * 4];
