@@ -33,12 +33,16 @@ int writeFrame(const std::string& path, const unsigned char* pixels, int width, 
     return error != 0 ? error : EIO;
 }
 
+// The capture folder without the separator it is stored with.
+std::filesystem::path captureFolder() {
+    return std::filesystem::u8path(tempRecordFolder).parent_path();
+}
+
 // The system's temporary folder the frames are kept in: the capture folder's parent, or where a
 // new capture folder would be made.
 std::string keepingFolder() {
     if (tempRecordFolder.empty()) return platform::temporaryFolder();
-    // The stored folder ends with a separator: its parent path is the folder itself.
-    return std::filesystem::u8path(tempRecordFolder).parent_path().parent_path().u8string();
+    return captureFolder().parent_path().u8string();
 }
 
 }  // namespace
@@ -85,7 +89,6 @@ void removeTempRecordBitmaps() {
 void removeTempRecordFolder() {
     removeTempRecordBitmaps();
     if (tempRecordFolder.empty()) return;
-    // The stored folder ends with a separator; its parent path is the folder itself.
-    platform::removeEmptyFolder(std::filesystem::u8path(tempRecordFolder).parent_path().u8string());
+    platform::removeEmptyFolder(captureFolder().u8string());
     tempRecordFolder.clear();
 }

@@ -9,6 +9,7 @@
 #include "normalmap/file_utils.h"
 #include "platform/debug_output.h"
 #include "recording_test_support.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,7 @@ TEST_F(RecordFramesTest, AFolderThatCannotBeMadeIsTriedAgainForEachFrame) {
     fs::current_path(working.path());
     const std::vector<unsigned char> pixels = rowCodedFrame(4, 2);
     {
-        ScopedTemporaryFolder inDeep(deep);
+        ScopedVariable inDeep("TMPDIR", deep);
         testing::internal::CaptureStdout();
         saveRecordBitmap(pixels.data(), 4, 2);
         saveRecordBitmap(pixels.data(), 4, 2);

@@ -15,6 +15,7 @@
 #include "recording/record_frames.h"
 #include "recording/video_output_helper.h"
 #include "support/moving_frames.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ TEST(ExitCleanup, ExitThroughTheHandlerStopsTheExportAndRemovesTheFrames) {
         SCOPED_TRACE(c.registered ? "registered" : "not registered");
         TempFolder temporary, output;
         {
-            ScopedTemporaryFolder inTemporary(temporary.path());
+            ScopedVariable inTemporary("TMPDIR", temporary.path());
             EXPECT_EXIT(recordExportAndExit(output.path(), c.registered),
                         testing::ExitedWithCode(0), "");
         }

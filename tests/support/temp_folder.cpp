@@ -37,18 +37,3 @@ std::string makeDeepFolder(const std::string& folder, size_t length) {
     }
     return path.size() == length ? path : std::string();
 }
-
-ScopedTemporaryFolder::ScopedTemporaryFolder(const std::string& folder) {
-    if (const char* value = std::getenv("TMPDIR")) {
-        hadValue_ = true;
-        previous_ = value;
-    }
-    setenv("TMPDIR", folder.c_str(), 1);
-}
-
-ScopedTemporaryFolder::~ScopedTemporaryFolder() {
-    if (hadValue_)
-        setenv("TMPDIR", previous_.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-}

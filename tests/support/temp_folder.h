@@ -21,17 +21,3 @@ private:
 // Makes folders inside folder, each in the one before, until the innermost's path is length
 // characters long, and returns that path (empty when it could not be made).
 std::string makeDeepFolder(const std::string& folder, size_t length);
-
-// While it lives, the system's temporary folder is folder (TMPDIR); the earlier setting comes
-// back after it. Set it while no other thread reads the environment.
-class ScopedTemporaryFolder {
-public:
-    explicit ScopedTemporaryFolder(const std::string& folder);
-    ~ScopedTemporaryFolder();
-    ScopedTemporaryFolder(const ScopedTemporaryFolder&) = delete;
-    ScopedTemporaryFolder& operator=(const ScopedTemporaryFolder&) = delete;
-
-private:
-    bool hadValue_ = false;
-    std::string previous_;
-};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 // Points HOME and XDG_CONFIG_HOME at a fresh folder (the configuration folder itself is not
@@ -9,7 +10,6 @@
 class TemporaryHome {
 public:
     TemporaryHome();
-    ~TemporaryHome();
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
@@ -20,8 +20,6 @@ public:
 
 private:
     TempFolder folder_;
-    std::string oldHome_;
-    std::string oldConfigHome_;
-    bool hadHome_ = false;
-    bool hadConfigHome_ = false;
+    ScopedVariable home_;
+    ScopedVariable configHome_;
 };
